@@ -1,0 +1,296 @@
+#include "platform/engine/Binding.hpp"
+
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+namespace qn {
+
+void IdMap::insert(MessageId key, uint32_t value) {
+    if ((count_ + 1) * 2 > entries_.size()) {
+        std::vector<Entry> old = std::move(entries_);
+        size_t cap = old.empty() ? 8 : old.size() * 2;
+        entries_.assign(cap, Entry{});
+        mask_ = static_cast<uint32_t>(cap - 1);
+        count_ = 0;
+        for (const Entry& e : old)
+            if (e.key) insert(e.key, e.value);
+    }
+    for (uint32_t i = (key * 2654435761u) & mask_;; i = (i + 1) & mask_) {
+        Entry& e = entries_[i];
+        if (e.key == key) {
+            e.value = value;
+            return;
+        }
+        if (e.key == 0) {
+            e = {key, value};
+            ++count_;
+            return;
+        }
+    }
+}
+
+const FieldInfo* ClassInfo::find_field(std::string_view n) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OpInfo* ClassInfo::find_op(std::string_view n) const {
+    MessageId id = find_message(n);
+    return id ? find_op(id) : nullptr;
+}
+
+void ClassInfo::add_op(OpInfo op) {
+    if (const uint32_t* i = op_index.find(op.id)) {
+        ops[*i] = std::move(op);  // a derived class's operation replaces its base's
+        return;
+    }
+    op_index.insert(op.id, static_cast<uint32_t>(ops.size()));
+    ops.push_back(std::move(op));
+}
+
+void ClassInfo::add_field(FieldInfo f) {
+    for (FieldInfo& existing : fields) {
+        if (existing.name == f.name) {
+            existing = std::move(f);
+            return;
+        }
+    }
+    fields.push_back(std::move(f));
+}
+
+ClassRegistry& ClassRegistry::instance() {
+    static ClassRegistry r;
+    return r;
+}
+
+void ClassRegistry::store(std::unique_ptr<ClassInfo> info) {
+    auto [it, inserted] = by_name_.emplace(info->name, info.get());
+    if (!inserted) log_error("Two component classes registered as '{}'", info->name);
+    classes_.push_back(std::move(info));
+}
+
+const ClassInfo* ClassRegistry::find(std::string_view name) const {
+    auto it = by_name_.find(std::string(name));
+    return it == by_name_.end() ? nullptr : it->second;
+}
+
+void ClassRegistry::run_static_resets() const {
+    for (const auto& c : classes_)
+        for (const auto& r : c->static_resets) r();
+}
+
+std::string demangled_short_name(const std::type_info& t) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && d) ? d : t.name();
+    std::free(d);
+    // Keep the last name of a qualified one ("qn::Transform" -> "Transform").
+    size_t depth = 0, start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '<') ++depth;
+        if (name[i] == '>') --depth;
+        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') start = i + 2;
+    }
+    return name.substr(start);
+}
+
+Json describe_reference(const Object* o) {
+    if (!o) return nullptr;
+    if (auto* go = dynamic_cast<const GameObject*>(o)) return Json{{"ref", "/" + go->transform()->path()}};
+    if (auto* c = dynamic_cast<const Component*>(o)) {
+        return Json{{"ref", "/" + c->transform()->path()}, {"component", c->class_info() ? c->class_info()->name : "?"}};
+    }
+    return Json{{"asset", o->object_name()}};
+}
+
+Component* pick_component(GameObject* go, const ClassInfo* wanted, const Json& value) {
+    if (!go) return nullptr;
+    if (value.is_object() && value.contains("component")) {
+        const Json& cj = value["component"];
+        if (!cj.is_string()) throw FieldError("\"component\" must be a class name");
+        const ClassInfo* named = ClassRegistry::instance().find(cj.get<std::string>());
+        if (!named) throw FieldError("unknown component type '" + cj.get<std::string>() + "'");
+        return go->get_component(*named);
+    }
+    if (!wanted) return nullptr;
+    return go->get_component(*wanted);
+}
+
+namespace detail {
+void read_floats(float* out, int n, const Json& j, const char* keys, const char* what) {
+    if (j.is_array()) {
+        if (static_cast<int>(j.size()) != n) throw FieldError(std::string("expected a ") + what + " of " + std::to_string(n) + " numbers");
+        for (int i = 0; i < n; ++i) {
+            if (!j[i].is_number()) throw FieldError(std::string("expected numbers in a ") + what);
+            out[i] = j[i].get<float>();
+        }
+        return;
+    }
+    if (j.is_object()) {
+        for (int i = 0; i < n; ++i) out[i] = 0;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
+            const char* p = k.size() == 1 ? std::strchr(keys, k[0]) : nullptr;
+            if (!p || !it.value().is_number()) throw FieldError(std::string("bad ") + what + " member '" + k + "'");
+            out[p - keys] = it.value().get<float>();
+        }
+        return;
+    }
+    throw FieldError(std::string("expected a ") + what + ", got " + j.dump());
+}
+}  // namespace detail
+
+void Codec<Quat>::read(Quat& v, const Json& j, RefResolver*) {
+    if (j.is_array()) {
+        Vec3 e;
+        detail::read_floats(&e.x, 3, j, "xyz", "rotation (Euler degrees)");
+        v = euler(e);
+        return;
+    }
+    float q[4];
+    detail::read_floats(q, 4, j, "xyzw", "rotation (quaternion)");
+    Quat r(q[3], q[0], q[1], q[2]);
+    float len = glm::length(r);
+    if (!(len > 1e-6f)) throw FieldError("rotation quaternion has zero length");
+    v = r / len;
+}
+Json Codec<Quat>::write(const Quat& v) {
+    Vec3 e = euler_angles(v);
+    return Json::array({e.x, e.y, e.z});
+}
+
+void Codec<Color>::read(Color& v, const Json& j, RefResolver*) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        int n = 0;
+        if (s.size() == 7 && s[0] == '#') n = std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b);
+        else if (s.size() == 9 && s[0] == '#') n = std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a);
+        if (n < 3) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+        v = Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return;
+    }
+    if (j.is_array() && j.size() == 3) {
+        float c[3];
+        detail::read_floats(c, 3, j, "rgb", "colour");
+        v = Color{c[0], c[1], c[2], 1};
+        return;
+    }
+    float c[4] = {0, 0, 0, 1};
+    if (j.is_object()) {
+        Json k = j;
+        if (!k.contains("a")) k["a"] = 1.0;
+        detail::read_floats(c, 4, k, "rgba", "colour");
+    } else {
+        detail::read_floats(c, 4, j, "rgba", "colour");
+    }
+    v = Color{c[0], c[1], c[2], c[3]};
+}
+Json Codec<Color>::write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+
+namespace {
+Arg arg_from_json(const Json& j, RefResolver* r) {
+    if (j.is_null()) return {};
+    if (j.is_boolean()) return Arg(j.get<bool>());
+    if (j.is_number_integer()) return Arg(j.get<int>());
+    if (j.is_number_float()) return Arg(j.get<float>());
+    if (j.is_string()) return Arg(j.get<std::string>());
+    if (j.is_object() && j.contains("ref")) {
+        if (!r) throw FieldError("references cannot be resolved here");
+        Object* o = r->resolve(j);
+        auto* go = dynamic_cast<GameObject*>(o);
+        if (!go) throw FieldError("argument reference resolves to no object");
+        if (j.contains("component")) {
+            Component* c = pick_component(go, nullptr, j);
+            if (!c) throw FieldError("argument reference names a component the object lacks");
+            return Arg(c);
+        }
+        return Arg(go);
+    }
+    throw FieldError("unsupported argument " + j.dump());
+}
+
+Json arg_to_json(const Arg& a) {
+    switch (a.kind()) {
+        case ArgKind::None: return nullptr;
+        case ArgKind::Int: return a.as_int();
+        case ArgKind::Float: return a.as_float();
+        case ArgKind::Bool: return a.as_bool();
+        case ArgKind::String: return a.as_string();
+        case ArgKind::Object: return describe_reference(a.as_object());
+        case ArgKind::Transform:
+        case ArgKind::Component: return describe_reference(a.as_component());
+    }
+    return nullptr;
+}
+}  // namespace
+
+void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
+    if (!j.is_array()) throw FieldError("expected a list of calls [{\"target\", \"op\", ...}]");
+    std::vector<SceneEventCall> calls;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const Json& c = j[i];
+        const std::string where = "[" + std::to_string(i) + "]";
+        if (!c.is_object()) throw FieldError("expected a call object", where);
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
+                throw FieldError("unknown key '" + it.key() + "' in a call", where);
+        }
+        if (!c.contains("target") || !c.contains("op") || !c["op"].is_string())
+            throw FieldError("a call needs \"target\" and \"op\"", where);
+        SceneEventCall call;
+        if (!r) throw FieldError("references cannot be resolved here", where);
+        Object* o = r->resolve(c["target"]);
+        GameObject* go = dynamic_cast<GameObject*>(o);
+        if (!go) throw FieldError("call target resolves to no object", where);
+        call.target = go;
+        call.operation = c["op"].get<std::string>();
+        if (c.contains("component")) {
+            if (!c["component"].is_string()) throw FieldError("\"component\" must be a class name", where);
+            call.component = c["component"].get<std::string>();
+            const ClassInfo* ci = ClassRegistry::instance().find(call.component);
+            if (!ci) throw FieldError("unknown component type '" + call.component + "'", where);
+            if (!go->get_component(*ci)) throw FieldError("target has no " + call.component, where);
+        }
+        bool bound = false;
+        for (const auto& comp : go->components()) {
+            const ClassInfo* ci = comp->class_info();
+            if (!ci || !ci->find_op(call.operation)) continue;
+            if (!call.component.empty() && ci->name != call.component &&
+                !ClassRegistry::instance().find(call.component)->is_instance(comp.get()))
+                continue;
+            bound = true;
+        }
+        if (!bound) throw FieldError("no component of the target binds operation '" + call.operation + "'", where);
+        if (c.contains("arg")) {
+            try {
+                call.arg = arg_from_json(c["arg"], r);
+            } catch (FieldError& e) {
+                e.where = where + ".arg";
+                throw;
+            }
+        }
+        calls.push_back(std::move(call));
+    }
+    v.calls = std::move(calls);
+}
+
+Json Codec<SceneEvent>::write(const SceneEvent& v) {
+    Json a = Json::array();
+    for (const SceneEventCall& c : v.calls) {
+        Json o{{"target", describe_reference(c.target.get())}, {"op", c.operation}};
+        if (!c.component.empty()) o["component"] = c.component;
+        if (c.arg) o["arg"] = arg_to_json(*c.arg);
+        a.push_back(std::move(o));
+    }
+    return a;
+}
+
+}  // namespace qn

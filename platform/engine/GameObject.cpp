@@ -1,0 +1,117 @@
+#include "platform/engine/GameObject.hpp"
+
+#include "platform/engine/App.hpp"
+#include "platform/engine/Log.hpp"
+
+namespace qn {
+
+GameObject::GameObject(App& app, std::string name) : app_(&app), name_(std::move(name)) {}
+
+GameObject::~GameObject() {
+    // Other components may still look at the transform while they go.
+    while (!components_.empty()) components_.pop_back();
+}
+
+void GameObject::set_tag(std::string t) {
+    if (t == tag_) return;
+    std::string old = std::move(tag_);
+    tag_ = std::move(t);
+    app_->tag_changed(this, old);
+}
+
+void GameObject::set_layer(int l) {
+    if (l < 0 || l > 31) {
+        log_error("Layer {} of '{}' is outside 0 to 31", l, name_);
+        return;
+    }
+    layer_ = l;
+}
+
+void GameObject::set_active(bool on) {
+    if (active_self_ == on || destroyed_) return;
+    active_self_ = on;
+    app_->activation_changed(this);
+}
+
+void GameObject::attach(std::unique_ptr<Component> c, ClassInfo* info) {
+    Component* raw = c.get();
+    raw->game_object_ = this;
+    raw->class_info_ = info;
+    if (auto* t = dynamic_cast<Transform*>(raw)) {
+        if (transform_) {
+            // A specialised transform (a UI rectangle, say) takes the place of the plain one.
+            t->local_position_ = transform_->local_position_;
+            t->local_rotation_ = transform_->local_rotation_;
+            t->local_scale_ = transform_->local_scale_;
+            t->parent_ = transform_->parent_;
+            t->children_ = std::move(transform_->children_);
+            for (Transform* ch : t->children_) ch->parent_ = t;
+            auto& siblings = t->parent_ ? t->parent_->children_ : app_->root_list();
+            for (Transform*& s : siblings)
+                if (s == transform_) s = t;
+            transform_->parent_ = nullptr;
+            transform_->children_.clear();
+            components_[0] = std::move(c);
+            transform_ = t;
+            t->mark_dirty();
+            return;
+        }
+        transform_ = t;
+    }
+    components_.push_back(std::move(c));
+    app_->on_component_attached(raw);
+}
+
+Component* GameObject::add_component(const ClassInfo& info) {
+    if (!info.create) {
+        log_error("Cannot add '{}' to '{}': the class cannot be created", info.name, name_);
+        return nullptr;
+    }
+    auto c = info.create();
+    Component* raw = c.get();
+    attach(std::move(c), const_cast<ClassInfo*>(&info));
+    return raw;
+}
+
+Component* GameObject::get_component(const ClassInfo& info) const {
+    for (const auto& c : components_)
+        if (!c->destroyed_ && info.is_instance(c.get())) return c.get();
+    return nullptr;
+}
+
+int GameObject::send_message(std::string_view name, const Arg& arg, SendMode mode) {
+    MessageId id = find_message(name);
+    if (id == 0) {
+        if (mode == SendMode::Required) log_error("SendMessage {} has no receiver!", name);
+        return 0;
+    }
+    return send_message(id, arg, mode);
+}
+
+int GameObject::send_message(MessageId id, const Arg& arg, SendMode mode) {
+    int received = 0;
+    if (active_in_hierarchy_ && !destroyed_) {
+                std::span<const Arg> args(&arg, arg.is_none() ? 0 : 1);
+        Ref<GameObject> self(this);
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n && i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->destroyed_) continue;
+            const OpInfo* op = c->class_info_->find_op(id);
+            if (!op) continue;
+            if (!op->accepts(args, false)) {
+                log_error("SendMessage {}: {}.{} does not take {}", message_name(id), c->class_info_->name, op->name,
+                          arg_kind_name(arg.kind()));
+                continue;
+            }
+            Routine r = op->call(c, args);
+            ++received;
+            if (r.valid()) c->start_routine(std::move(r));
+            if (!self) return received;  // destroyed at once by a receiver
+        }
+    }
+    if (received == 0 && mode == SendMode::Required) log_error("SendMessage {} has no receiver!", message_name(id));
+    return received;
+}
+
+}  // namespace qn

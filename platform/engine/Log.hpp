@@ -1,0 +1,43 @@
+#pragma once
+// The game's log: info, warning and error lines through spdlog, with a capture that tests and the
+// scenario runner read ("expect log ...").
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qn {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+void log_line(LogLevel level, std::string_view text);
+inline void log_info(std::string_view text) { log_line(LogLevel::Info, text); }
+inline void log_warning(std::string_view text) { log_line(LogLevel::Warning, text); }
+inline void log_error(std::string_view text) { log_line(LogLevel::Error, text); }
+
+template <class... A>
+void log_info(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Info, fmt::format(f, std::forward<A>(a)...)); }
+template <class... A>
+void log_warning(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...)); }
+template <class... A>
+void log_error(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Error, fmt::format(f, std::forward<A>(a)...)); }
+
+// The capture keeps the most recent lines (bounded, so a long session cannot grow it without end).
+namespace log_capture {
+const std::vector<LogLine>& lines();
+void clear();
+// True when some captured line contains `text`.
+bool contains(std::string_view text);
+// Number of captured lines that contain `text`.
+int count(std::string_view text);
+// Whether lines are also printed to the console (on by default; tests switch it off).
+void set_echo(bool on);
+}  // namespace log_capture
+
+}  // namespace qn

@@ -1,0 +1,100 @@
+#pragma once
+// Position, rotation and scale in a hierarchy. World values are cached and recomputed when a local
+// value of the transform or of a parent changes.
+#include "platform/engine/Component.hpp"
+#include "platform/math/Math.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qn {
+
+enum class Space { Self, World };
+
+class Transform : public Component {
+ public:
+    static void bind(Binder<Transform>& b);
+
+    // Local pose.
+    Vec3 local_position() const { return local_position_; }
+    void set_local_position(Vec3 p);
+    Quat local_rotation() const { return local_rotation_; }
+    void set_local_rotation(Quat q);
+    Vec3 local_euler_angles() const { return euler_angles(local_rotation_); }
+    void set_local_euler_angles(Vec3 e) { set_local_rotation(euler(e)); }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_scale(Vec3 s);
+
+    // World pose.
+    Vec3 position() const;
+    void set_position(Vec3 p);
+    Quat rotation() const;
+    void set_rotation(Quat q);
+    Vec3 euler_angles_world() const { return euler_angles(rotation()); }
+    void set_euler_angles_world(Vec3 e) { set_rotation(euler(e)); }
+    void set_position_and_rotation(Vec3 p, Quat q);
+    Vec3 lossy_scale() const;
+    const Mat4& local_to_world_matrix() const;
+    Mat4 world_to_local_matrix() const;
+
+    Vec3 forward() const { return qn::rotate(rotation(), {0, 0, 1}); }
+    Vec3 right() const { return qn::rotate(rotation(), {1, 0, 0}); }
+    Vec3 up() const { return qn::rotate(rotation(), {0, 1, 0}); }
+    void set_forward(Vec3 f) { set_rotation(look_rotation(f)); }
+
+    Vec3 transform_point(Vec3 p) const;
+    Vec3 inverse_transform_point(Vec3 p) const;
+    Vec3 transform_direction(Vec3 d) const { return qn::rotate(rotation(), d); }
+    Vec3 inverse_transform_direction(Vec3 d) const { return qn::rotate(inverse(rotation()), d); }
+    Vec3 transform_vector(Vec3 v) const;
+    Vec3 inverse_transform_vector(Vec3 v) const;
+
+    void look_at(Vec3 target, Vec3 world_up = {0, 1, 0});
+    void look_at(const Transform* target, Vec3 world_up = {0, 1, 0}) { if (target) look_at(target->position(), world_up); }
+    void rotate(Vec3 euler_degrees, Space space = Space::Self);
+    void rotate(Vec3 axis, float degrees, Space space = Space::Self);
+    void rotate_around(Vec3 point, Vec3 axis, float degrees);
+    void translate(Vec3 delta, Space space = Space::Self);
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    // Keeps the world pose when `world_position_stays`, else keeps the local values.
+    void set_parent(Transform* parent, bool world_position_stays = true);
+    Transform* root() const;
+    int child_count() const { return static_cast<int>(children_.size()); }
+    // None (and a log line) when out of range.
+    Transform* get_child(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    // A direct child by name, or a path "A/B" below this transform (inactive ones too).
+    Transform* find(std::string_view path) const;
+    int sibling_index() const;
+    void set_sibling_index(int index);
+    void set_as_first_sibling() { set_sibling_index(0); }
+    void set_as_last_sibling() { set_sibling_index(1 << 30); }
+    bool is_child_of(const Transform* other) const;
+    // "A/B/C" from the root, names joined.
+    std::string path() const;
+
+ protected:
+    // RectTransform and others react to a pose change.
+    virtual void on_pose_changed() {}
+
+ private:
+    friend class GameObject;
+    friend class App;
+    void mark_dirty();
+    void update_world() const;
+
+    Vec3 local_position_{0, 0, 0};
+    Quat local_rotation_{1, 0, 0, 0};
+    Vec3 local_scale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable bool dirty_ = true;
+    mutable Mat4 world_{1.0f};
+    mutable Quat world_rotation_{1, 0, 0, 0};
+};
+
+}  // namespace qn

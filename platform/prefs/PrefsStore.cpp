@@ -1,0 +1,486 @@
+#include "platform/prefs/PrefsStore.hpp"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "platform/engine/Log.hpp"
+
+namespace qn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks a file as ours, so another program's database is set aside instead of written into.
+constexpr std::int64_t kApplicationId = 0x516E5356;  // "QnSV"
+constexpr std::int64_t kFormatVersion = 1;
+
+enum TypeCode { kInt = 0, kFloat = 1, kString = 2 };
+
+const std::string& empty_string() {
+    static const std::string s;
+    return s;
+}
+
+// sqlite3_bind_text reads a null pointer as SQL NULL, which an empty view may carry.
+const char* text_ptr(std::string_view s) { return s.data() ? s.data() : ""; }
+
+}  // namespace
+
+namespace prefs_detail {
+enum class Verdict { Ok, Damaged, Foreign, Unusable };
+struct Probe {
+    Verdict verdict = Verdict::Ok;
+    std::string reason;
+};
+}  // namespace prefs_detail
+
+namespace {
+
+using prefs_detail::Probe;
+using prefs_detail::Verdict;
+
+Probe from_error(sqlite3* db, int rc, std::string_view doing) {
+    Probe p;
+    int primary = rc & 0xff;
+    bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+                   rc == SQLITE_IOERR_SHORT_READ;
+    p.verdict = damaged ? Verdict::Damaged : Verdict::Unusable;
+    p.reason = fmt::format("{} failed: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return p;
+}
+
+// Runs a statement that yields one integer; false (and rc set) on error.
+bool query_int(sqlite3* db, const char* sql, std::int64_t& out, int& rc) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return false;
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        out = sqlite3_column_int64(st, 0);
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
+bool exec(sqlite3* db, const char* sql, int& rc) {
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+std::string utc_stamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool exists(const std::string& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Renames the file (with its write-ahead log and index) to a free "<path>.damaged-<stamp>[-n]".
+// Returns the new path, or "" with `error` set.
+std::string move_aside(const std::string& path, std::string& error) {
+    const std::string base = path + ".damaged-" + utc_stamp();
+    std::string target = base;
+    for (int n = 1; exists(target) || exists(target + "-wal") || exists(target + "-shm"); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) {
+        error = ec.message();
+        return "";
+    }
+    // A log left next to a fresh file would be replayed into it, so it must go along or we stop here.
+    if (exists(path + "-wal")) {
+        fs::rename(path + "-wal", target + "-wal", ec);
+        if (ec) {
+            error = fmt::format("moved the file to {} but not its log {}-wal: {}", target, path, ec.message());
+            return "";
+        }
+    }
+    if (exists(path + "-shm")) fs::rename(path + "-shm", target + "-shm", ec);
+    return target;
+}
+
+}  // namespace
+
+std::unique_ptr<PrefsStore> PrefsStore::open_memory() { return std::unique_ptr<PrefsStore>(new PrefsStore()); }
+
+std::string PrefsStore::default_path() {
+    // The base directory spec says relative values are to be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "quennel" / "save.db").string();
+    const char* home = std::getenv("HOME");
+    std::string home_dir = home && home[0] ? home : "";
+    if (home_dir.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home_dir = pw->pw_dir;
+    }
+    if (home_dir.empty()) return "";
+    return (fs::path(home_dir) / ".local" / "share" / "quennel" / "save.db").string();
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::open_file(const std::string& path) {
+    std::unique_ptr<PrefsStore> store(new PrefsStore());
+    constexpr std::string_view kMemoryOnly =
+        "the game goes on, but progress is kept in memory only and will not be saved";
+    if (path.empty()) {
+        log_error("No save location is known; {}", kMemoryOnly);
+        return store;
+    }
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) {
+        fs::create_directories(parent, ec);
+        if (ec) {
+            log_error("Cannot use save folder {}: {}; {}", parent.string(), ec.message(), kMemoryOnly);
+            return store;
+        }
+    }
+    if (const fs::file_type t = fs::status(path, ec).type(); t != fs::file_type::not_found && t != fs::file_type::regular) {
+        log_error("Cannot use save file {}: it is not a regular file; {}", path, kMemoryOnly);
+        return store;
+    }
+
+    Probe probe = store->open_database(path);
+    if (probe.verdict == Verdict::Damaged || probe.verdict == Verdict::Foreign) {
+        store->close_database();
+        std::string error;
+        const std::string aside = move_aside(path, error);
+        if (aside.empty()) {
+            log_error("Save file {} cannot be used ({}) and could not be moved aside ({}); it is left untouched; {}",
+                      path, probe.reason, error, kMemoryOnly);
+            store->path_.clear();
+            return store;
+        }
+        log_error("Save file {} cannot be used ({}); moved it to {} and started a fresh save", path, probe.reason,
+                  aside);
+        store->moved_aside_to_ = aside;
+        probe = store->open_database(path);
+    }
+    if (probe.verdict != Verdict::Ok) {
+        store->close_database();
+        store->path_.clear();
+        log_error("Cannot use save file {}: {}; {}", path, probe.reason, kMemoryOnly);
+        return store;
+    }
+    return store;
+}
+
+Probe PrefsStore::open_database(const std::string& path) {
+    values_.clear();
+    path_ = path;
+    const bool existed = exists(path);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    // An existing file is never created anew: if it vanishes meanwhile that is an error, not a fresh start.
+    if (!existed) flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) return from_error(db_, rc, "opening");
+    sqlite3_busy_timeout(db_, 2000);
+    if (sqlite3_db_readonly(db_, "main") == 1) return {Verdict::Unusable, "the file is read-only"};
+    // Until the file proves to be ours, closing must not checkpoint anything into it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    std::int64_t app_id = 0, version = 0, objects = 0;
+    if (!query_int(db_, "PRAGMA application_id", app_id, rc)) return from_error(db_, rc, "reading the header");
+    if (!query_int(db_, "PRAGMA user_version", version, rc)) return from_error(db_, rc, "reading the header");
+    if (!query_int(db_, "SELECT count(*) FROM sqlite_schema", objects, rc)) {
+        return from_error(db_, rc, "reading the schema");
+    }
+
+    if (app_id == 0 && version == 0 && objects == 0) {
+        // A new file, or one whose creation was cut short: nothing in it to keep.
+        Probe p = init_schema();
+        if (p.verdict != Verdict::Ok) return p;
+    } else {
+        if (app_id != kApplicationId) {
+            return {Verdict::Foreign, fmt::format("it is not a Quennel save: application id {}", app_id)};
+        }
+        if (version != kFormatVersion) {
+            return {Verdict::Foreign,
+                    fmt::format("it has save format {}, this game reads format {}", version, kFormatVersion)};
+        }
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr);
+        if (rc != SQLITE_OK) return from_error(db_, rc, "checking the file");
+        rc = sqlite3_step(st);
+        std::string check;
+        if (rc == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            check = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) return from_error(db_, rc, "checking the file");
+        if (check != "ok") {
+            std::replace(check.begin(), check.end(), '\n', ' ');
+            return {Verdict::Damaged, "it failed the integrity check: " + check};
+        }
+    }
+
+    std::string mode;
+    {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            mode = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) return from_error(db_, rc, "switching to write-ahead logging");
+    }
+    if (mode != "wal") log_warning("Save file {} stays in journal mode \"{}\": write-ahead logging is not available", path, mode);
+    if (!exec(db_, "PRAGMA synchronous=NORMAL", rc)) return from_error(db_, rc, "setting the sync mode");
+    if (!prepare_statements()) {
+        return {Verdict::Damaged, fmt::format("the preferences table is missing or malformed: {}", sqlite3_errmsg(db_))};
+    }
+    Probe p = load_rows();
+    if (p.verdict != Verdict::Ok) return p;
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return {};
+}
+
+Probe PrefsStore::init_schema() {
+    int rc = 0;
+    // Journal mode first: it cannot change inside a transaction.
+    exec(db_, "PRAGMA journal_mode=WAL", rc);
+    const std::string script = "BEGIN IMMEDIATE;"
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+                               " WITHOUT ROWID;"
+                               "PRAGMA application_id=" +
+                               std::to_string(kApplicationId) + ";PRAGMA user_version=" +
+                               std::to_string(kFormatVersion) + ";COMMIT;";
+    if (!exec(db_, script.c_str(), rc)) {
+        Probe p = from_error(db_, rc, "creating the save");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        p.verdict = Verdict::Unusable;
+        return p;
+    }
+    return {};
+}
+
+bool PrefsStore::prepare_statements() {
+    return sqlite3_prepare_v3(db_,
+                              "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)"
+                              " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                              -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &erase_,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v3(db_, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &erase_all_, nullptr) ==
+               SQLITE_OK;
+}
+
+Probe PrefsStore::load_rows() {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return from_error(db_, rc, "reading the preferences");
+    int skipped = 0;
+    std::string first_skipped;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        const std::int64_t type = sqlite3_column_int64(st, 1);
+        const int storage = sqlite3_column_type(st, 2);
+        bool ok = sqlite3_column_type(st, 0) == SQLITE_TEXT && sqlite3_column_type(st, 1) == SQLITE_INTEGER;
+        if (ok && type == kInt && storage == SQLITE_INTEGER) {
+            const std::int64_t v = sqlite3_column_int64(st, 2);
+            ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+            if (ok) values_.insert_or_assign(std::move(key), static_cast<int>(v));
+        } else if (ok && type == kFloat && (storage == SQLITE_FLOAT || storage == SQLITE_NULL)) {
+            // SQLite keeps no NaN: it is written as NULL.
+            const float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                   : static_cast<float>(sqlite3_column_double(st, 2));
+            values_.insert_or_assign(std::move(key), v);
+        } else if (ok && type == kString && storage == SQLITE_TEXT) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            values_.insert_or_assign(std::move(key),
+                                     std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 2))));
+        } else {
+            ok = false;
+        }
+        if (!ok && skipped++ == 0) first_skipped = std::move(key);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        values_.clear();
+        return from_error(db_, rc, "reading the preferences");
+    }
+    if (skipped > 0) {
+        log_warning("Save file {}: skipped {} malformed entries (the first is key \"{}\"); they read as never written",
+                    path_, skipped, first_skipped);
+    }
+    return {};
+}
+
+void PrefsStore::close_database() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    sqlite3_finalize(erase_all_);
+    upsert_ = erase_ = erase_all_ = nullptr;
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+PrefsStore::~PrefsStore() {
+    if (db_ && (unsaved_all_ || !unsaved_.empty())) {
+        retry_unsaved();
+        if (unsaved_all_ || !unsaved_.empty()) {
+            log_error("Save file {}: {} changes could not be saved before closing", path_,
+                      unsaved_.size() + (unsaved_all_ ? 1 : 0));
+        }
+    }
+    close_database();
+}
+
+int PrefsStore::get_int(std::string_view key) const {
+    const int* v = find_as<int>(key);
+    return v ? *v : 0;
+}
+
+float PrefsStore::get_float(std::string_view key) const {
+    const float* v = find_as<float>(key);
+    return v ? *v : 0.0f;
+}
+
+std::string PrefsStore::get_string(std::string_view key) const { return get_string_ref(key); }
+
+const std::string& PrefsStore::get_string_ref(std::string_view key) const {
+    const std::string* v = find_as<std::string>(key);
+    return v ? *v : empty_string();
+}
+
+bool PrefsStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void PrefsStore::set_int(std::string_view key, int v) { put(key, Value(std::in_place_type<int>, v)); }
+void PrefsStore::set_float(std::string_view key, float v) { put(key, Value(std::in_place_type<float>, v)); }
+void PrefsStore::set_string(std::string_view key, std::string_view v) {
+    put(key, Value(std::in_place_type<std::string>, v));
+}
+
+void PrefsStore::put(std::string_view key, Value v) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(std::string(key), std::move(v)).first;
+    } else {
+        it->second = std::move(v);
+    }
+    if (!db_) return;
+    if (write_row(key, it->second)) {
+        if (auto u = unsaved_.find(key); u != unsaved_.end()) unsaved_.erase(u);
+        note_success();
+    } else {
+        unsaved_.emplace(key);
+        note_failure(key);
+    }
+}
+
+void PrefsStore::delete_key(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    if (!db_) return;
+    if (erase_row(key)) {
+        if (auto u = unsaved_.find(key); u != unsaved_.end()) unsaved_.erase(u);
+        note_success();
+    } else {
+        unsaved_.emplace(key);
+        note_failure(key);
+    }
+}
+
+void PrefsStore::delete_all() {
+    values_.clear();
+    if (!db_) return;
+    unsaved_.clear();
+    const int rc = sqlite3_step(erase_all_);
+    sqlite3_reset(erase_all_);
+    unsaved_all_ = rc != SQLITE_DONE;
+    if (unsaved_all_) {
+        note_failure("(delete all)");
+    } else {
+        note_success();
+    }
+}
+
+bool PrefsStore::write_row(std::string_view key, const Value& v) {
+    sqlite3_stmt* st = upsert_;
+    sqlite3_bind_text(st, 1, text_ptr(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
+    if (const int* i = std::get_if<int>(&v)) {
+        sqlite3_bind_int(st, 3, *i);
+    } else if (const float* f = std::get_if<float>(&v)) {
+        // A double holds every float exactly; NaN has no SQL value and is stored as NULL.
+        if (std::isnan(*f)) {
+            sqlite3_bind_null(st, 3);
+        } else {
+            sqlite3_bind_double(st, 3, static_cast<double>(*f));
+        }
+    } else {
+        const std::string& s = std::get<std::string>(v);
+        sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
+bool PrefsStore::erase_row(std::string_view key) {
+    sqlite3_bind_text(erase_, 1, text_ptr(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(erase_);
+    sqlite3_reset(erase_);
+    return rc == SQLITE_DONE;
+}
+
+void PrefsStore::note_failure(std::string_view what) {
+    // A full disk fails every write: say it once, not every frame.
+    if (failing_) return;
+    failing_ = true;
+    log_error("Could not save \"{}\" to {}: {}; the game goes on with the value in memory and saves it again "
+              "with the next write that succeeds",
+              what, path_, sqlite3_errmsg(db_));
+}
+
+void PrefsStore::note_success() {
+    if (!failing_) return;
+    failing_ = false;
+    retry_unsaved();
+    if (!failing_) log_info("Saving to {} works again; the changes that had failed are saved", path_);
+}
+
+void PrefsStore::retry_unsaved() {
+    if (unsaved_all_) {
+        const int rc = sqlite3_step(erase_all_);
+        sqlite3_reset(erase_all_);
+        if (rc != SQLITE_DONE) {
+            failing_ = true;
+            return;
+        }
+        unsaved_all_ = false;
+        for (const auto& [k, v] : values_) unsaved_.insert(k);
+    }
+    std::vector<std::string> keys(unsaved_.begin(), unsaved_.end());
+    for (const std::string& k : keys) {
+        auto it = values_.find(k);
+        const bool ok = it != values_.end() ? write_row(k, it->second) : erase_row(k);
+        if (ok) {
+            unsaved_.erase(k);
+        } else {
+            failing_ = true;
+        }
+    }
+}
+
+}  // namespace qn
