@@ -1,0 +1,37 @@
+#pragma once
+// The game's settings: data/settings.json, overridden from the command line or a script before a scene
+// starts (screen size, device platform, system language, save path, service ids and hosts).
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace qn {
+
+struct Settings {
+    // Merges the file's top-level keys over the defaults; a missing or broken file logs an error and
+    // keeps what was there. Returns whether the file was read.
+    static bool load_file(const std::string& path);
+    static void set(std::string_view key, nlohmann::json value);
+    // A command-line or script value: parsed as JSON when it is a number, bool or quoted text, else text.
+    static void set_from_text(std::string_view key, std::string_view text);
+    static const nlohmann::json* find(std::string_view key);
+    static std::string get_string(std::string_view key, std::string_view fallback = "");
+    static int get_int(std::string_view key, int fallback = 0);
+    static float get_float(std::string_view key, float fallback = 0);
+    static bool get_bool(std::string_view key, bool fallback = false);
+    // Back to the built-in defaults (tests that change settings call it when done).
+    static void reset();
+
+    // Where data/ is: the "data_dir" setting, else $QUENNEL_DATA_DIR, else the source tree's data/.
+    static std::string data_dir();
+    static void set_data_dir(std::string dir) { set("data_dir", std::move(dir)); }
+    static int screen_width() { return get_int("screen_width", 1920); }
+    static int screen_height() { return get_int("screen_height", 1080); }
+    // "Android", "IPhonePlayer", "LinuxPlayer", "WindowsEditor", ...
+    static std::string device_platform() { return get_string("device_platform", "LinuxPlayer"); }
+    // "English", "Russian", ...
+    static std::string system_language() { return get_string("system_language", "English"); }
+};
+
+}  // namespace qn
