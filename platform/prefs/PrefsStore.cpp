@@ -52,8 +52,8 @@ using prefs_detail::Verdict;
 
 Probe from_error(sqlite3* db, int rc, std::string_view doing) {
     Probe p;
-    int primary = rc & 0xff;
-    bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+    const int primary = rc & 0xff;
+    const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
                    rc == SQLITE_IOERR_SHORT_READ;
     p.verdict = damaged ? Verdict::Damaged : Verdict::Unusable;
     p.reason = fmt::format("{} failed: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -247,6 +247,8 @@ Probe PrefsStore::open_database(const std::string& path) {
     if (mode != "wal") log_warning("Save file {} stays in journal mode \"{}\": write-ahead logging is not available", path, mode);
     if (!exec(db_, "PRAGMA synchronous=NORMAL", rc)) return from_error(db_, rc, "setting the sync mode");
     if (!prepare_statements()) {
+        rc = sqlite3_extended_errcode(db_);
+        if (rc != SQLITE_ERROR) return from_error(db_, rc, "preparing the statements");
         return {Verdict::Damaged, fmt::format("the preferences table is missing or malformed: {}", sqlite3_errmsg(db_))};
     }
     Probe p = load_rows();
