@@ -1,12 +1,165 @@
+// The quennel executable: the game (headless until a window front end exists) and the scenario runner.
+#include "app/register.hpp"
+#include "app/runner/ScenarioRunner.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/prefs/PrefsStore.hpp"
+#include "platform/register.hpp"
 
+#ifdef QN_RUNNER_HAS_SCENE
+#include "platform/scene/SceneManager.hpp"
+#endif
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
-int main() {
-    qn::App app;
-    std::printf("Quennel: the engine core runs (objects, life cycle, messages, routines, time).\n");
-    app.run_frames(60);
-    std::printf("Ran %lld frames, %.2f s of game time.\n", static_cast<long long>(app.frame_count()), app.time());
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_interrupt(int) { g_stop = 1; }
+
+struct GameOptions {
+    std::string save_path;
+    uint32_t seed = 0;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+};
+
+// What the game logs (the scene loader announces each scene), as it happens, stamped with game time;
+// the capture is emptied each frame since nothing else reads it here.
+void print_log(double game_time) {
+    for (const qn::LogLine& l : qn::log_capture::lines()) {
+        switch (l.level) {
+            case qn::LogLevel::Info: std::printf("[%8.2f s] %s\n", game_time, l.text.c_str()); break;
+            case qn::LogLevel::Warning: std::fprintf(stderr, "[%8.2f s] warning: %s\n", game_time, l.text.c_str()); break;
+            case qn::LogLevel::Error: std::fprintf(stderr, "[%8.2f s] error: %s\n", game_time, l.text.c_str()); break;
+        }
+    }
+    std::fflush(stdout);
+    qn::log_capture::clear();
+}
+
+int run_game(const GameOptions& o) {
+    qn::App app({.seed = o.seed, .echo_log = false});
+    qn::register_platform_classes();
+    qn::register_game_classes();
+
+    std::string save = o.save_path;
+    if (save.empty()) save = qn::Settings::get_string("save_path");
+    if (save.empty()) save = qn::PrefsStore::default_path();
+    app.set_prefs(qn::PrefsStore::open_file(save));
+    std::printf("Quennel, headless. Save: %s\n", app.prefs().is_memory() ? "in memory (the file could not be used)"
+                                                                         : app.prefs().path().c_str());
+
+    // On a terminal with no limit given, the game runs at its own pace until Ctrl-C; anywhere else
+    // (pipes, CI) it runs flat out and stops by itself.
+    const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    std::optional<int64_t> frame_limit = o.frames;
+    std::optional<double> seconds_limit = o.seconds;
+    if (!frame_limit && !seconds_limit && !interactive) seconds_limit = 60.0;
+    const bool paced = interactive && !frame_limit && !seconds_limit;
+    if (paced) std::printf("Running until Ctrl-C.\n");
+
+#ifdef QN_RUNNER_HAS_SCENE
+    if (qn::SceneManager::scene_count() > 0 && !qn::SceneManager::scene_name(0).empty()) {
+        qn::SceneManager::load_scene(0);
+    } else {
+        std::printf("data/scenes/index.json names no scene 0: nothing to load.\n");
+    }
+#else
+    std::printf("Scene loading is not in this build: nothing to load.\n");
+#endif
+
+    std::signal(SIGINT, on_interrupt);
+    constexpr float kFrame = 1.0f / 60.0f;
+    const auto started = std::chrono::steady_clock::now();
+    double progress = 0;  // game time, or real time while the game is paused
+    int64_t frames = 0;
+    print_log(app.time());
+    while (!g_stop) {
+        if (frame_limit && frames >= *frame_limit) break;
+        if (seconds_limit && progress >= *seconds_limit - 1e-9) break;
+        const double before = app.time();
+        app.step(kFrame);
+        ++frames;
+        progress += app.time_scale() > 0 ? app.time() - before : kFrame;
+        print_log(app.time());
+        if (paced) {
+            std::this_thread::sleep_until(started + std::chrono::duration<double>(frames * static_cast<double>(kFrame)));
+        }
+    }
+    std::printf("Stopped after %lld frames, %.2f s of game time.\n", static_cast<long long>(frames), app.time());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Quennel, a city life simulation. With no command it runs the game (headless for now)."};
+    cli.set_help_flag("-h,--help", "Prints this help (quennel run --help lists the script commands)");
+    std::string data_dir;
+    std::vector<std::string> overrides;
+    GameOptions game;
+    int64_t frames = -1;
+    double seconds = -1;
+    cli.add_option("--data", data_dir, "The data folder (default: the source tree's data/)")->check(CLI::ExistingDirectory);
+    cli.add_option("--save", game.save_path,
+                   "The save file (default: the save_path setting, else $XDG_DATA_HOME/quennel/save.db); a script "
+                   "starts on it instead of an in-memory store");
+    cli.add_option("--set", overrides, "Overrides a setting, NAME=VALUE (repeatable), after data/settings.json");
+    cli.add_option("--seed", game.seed, "Seeds the random source (default: the clock; scripts start on 1)");
+    auto* frames_opt = cli.add_option("--frames", frames, "Game: stops after N frames of 1/60 s")
+                           ->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", seconds, "Game: stops after S seconds of game time (default off a terminal: 60)")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(frames_opt);
+
+    std::string script;
+    CLI::App* run = cli.add_subcommand("run", "Runs a scenario script (- reads it from standard input)");
+    run->add_option("script", script, "The script file, or -")->required();
+    run->footer("\n" + qn::ScenarioRunner::help());
+    cli.footer("\nScript commands: see quennel run --help.");
+
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!data_dir.empty()) qn::Settings::set_data_dir(data_dir);
+    const std::string settings_file = (std::filesystem::path(qn::Settings::data_dir()) / "settings.json").string();
+    if (std::filesystem::exists(settings_file)) {
+        qn::Settings::load_file(settings_file);
+    } else {
+        qn::log_warning("Settings: no {}; using the built-in defaults", settings_file);
+    }
+    for (const std::string& o : overrides) {
+        const size_t eq = o.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::fprintf(stderr, "--set takes NAME=VALUE, not '%s'\n", o.c_str());
+            return 2;
+        }
+        qn::Settings::set_from_text(o.substr(0, eq), o.substr(eq + 1));
+    }
+    if (!data_dir.empty()) qn::Settings::set_data_dir(data_dir);
+
+    if (run->parsed()) {
+        qn::register_platform_classes();
+        qn::register_game_classes();
+        qn::RunnerOptions ro;
+        if (cli.count("--seed")) ro.seed = game.seed;
+        ro.save_path = game.save_path;
+        qn::ScenarioRunner runner(ro);
+        return runner.run_file(script);
+    }
+    if (frames >= 0) game.frames = frames;
+    if (seconds >= 0) game.seconds = seconds;
+    return run_game(game);
 }

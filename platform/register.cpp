@@ -40,6 +40,10 @@
 #include "platform/nav/register.hpp"
 #define QN_HAS_NAV 1
 #endif
+#if __has_include("platform/traffic/register.hpp")
+#include "platform/traffic/register.hpp"
+#define QN_HAS_TRAFFIC 1
+#endif
 #if __has_include("platform/vehicles/register.hpp")
 #include "platform/vehicles/register.hpp"
 #define QN_HAS_VEHICLES 1
@@ -78,6 +82,9 @@ void register_platform_classes() {
 #endif
 #ifdef QN_HAS_VEHICLES
     register_vehicles_classes();
+#endif
+#ifdef QN_HAS_TRAFFIC
+    register_traffic_classes();
 #endif
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 namespace qn {
@@ -113,6 +114,14 @@ void App::on_component_attached(Component* c) {
         c->awoken_ = c->started_ = c->active_enabled_ = true;
         return;
     }
+    if (c->game_object_->destroyed_) {
+        // Added from a hook of the object's own destruction: it goes with the object, never woken, so
+        // that no frame list keeps it past the deletion.
+        c->destroyed_ = true;
+        log_error("Component {} added to '{}' while it is being destroyed; it is not woken",
+                  c->class_info_ ? c->class_info_->name : "?", c->game_object_->name());
+        return;
+    }
     const uint32_t hooks = c->class_info_ ? c->class_info_->hooks : 0;
     if (hooks & kHookUpdate) list_add(kUpdate, c);
     if (hooks & kHookFixedUpdate) list_add(kFixed, c);
@@ -211,14 +220,13 @@ void App::activation_changed(GameObject* root) {
             awake_and_enable(comps);
         }
     } else {
-        for (const Ref<GameObject>& r : objs) {
-            GameObject* go = r.get();
-            if (!go) continue;
-            for (size_t i = 0; i < go->components_.size(); ++i) {
-                Component* c = go->components_[i].get();
-                refresh_enabled(c);
-                if (c->routine_count_ > 0) routines_->stop_owner(c);
-            }
+        // By handle: a disable hook may remove components at once, itself included.
+        std::vector<Ref<Component>> comps;
+        for (GameObject* go : changed)
+            for (auto& c : go->components_) comps.emplace_back(c.get());
+        for (const Ref<Component>& r : comps) {
+            if (Component* c = r.get()) refresh_enabled(c);
+            if (Component* c = r.get(); c && c->routine_count_ > 0) routines_->stop_owner(c);
         }
     }
     for (const Ref<GameObject>& r : objs)
@@ -292,6 +300,10 @@ Component* App::find_first_component(const ClassInfo& info, bool include_inactiv
 
 void App::destroy(Object* o, float delay) {
     if (!o) return;
+    if (std::isnan(delay)) {
+        log_error("Destroy '{}': the delay is not a number; it goes at the end of the frame", o->object_name());
+        delay = 0;
+    }
     if (auto* go = dynamic_cast<GameObject*>(o)) {
         if (go->destroyed_) return;
         if (delay <= 0) go->destroying_ = true;
@@ -493,11 +505,15 @@ template <class F>
 void App::run_list(int which, F&& call) {
     UpdateList& l = lists_[which];
     for (size_t b = 0; b < l.buckets.size(); ++b) {
-        std::vector<Component*>& items = l.buckets[b]->items;
+        UpdateBucket* bucket = l.buckets[b].get();
+        std::vector<Component*>& items = bucket->items;
         for (size_t i = 0; i < items.size(); ++i) {
             Component* c = items[i];
             if (c && c->update_ready_) call(c);
         }
+        // A component of a new order made during the pass inserts a bucket before this one; its
+        // members have not started, so skip ahead rather than run this bucket again.
+        while (l.buckets[b].get() != bucket) ++b;
     }
 }
 

@@ -3,7 +3,11 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/math/Math.hpp"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <vector>
 
 namespace qn {
 
@@ -53,24 +57,102 @@ std::string Arg::describe() const {
 }
 
 namespace {
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept {
-        // FNV-1a: short names, called on every send by name.
-        uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        return static_cast<size_t>(h);
+// Hashed on every send by name: eight bytes at a time, the last chunk overlapping the one before, since
+// the names are short words.
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+uint32_t load4(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+uint64_t mix(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+}
+// Equal characters, for the short names of messages, without a library call.
+bool same_chars(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (load8(a + i) != load8(b + i)) return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+uint64_t name_hash(std::string_view s) {
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    if (n >= 8) {
+        const char* last = p + n - 8;
+        for (; p < last; p += 8) h = mix(h, load8(p));
+        h = mix(h, load8(last));
+    } else if (n >= 4) {
+        h = mix(h, (uint64_t{load4(p)} << 32) | load4(p + n - 4));
+    } else if (n > 0) {
+        const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+        h = mix(h, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+    }
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// Names by id, in a deque so that message_name's references and the table's character pointers stay
+// put; open addressing (a power of two, half full at most) from name to id, an entry carrying what a
+// lookup compares so that a miss never leaves the table.
+struct Interned {
+    struct Entry {
+        uint64_t hash = 0;
+        const char* chars = nullptr;
+        uint32_t size = 0;
+        MessageId id = 0;  // 0: empty
+    };
+    struct Recent {
+        const char* chars = nullptr;   // the caller's buffer
+        const char* stored = nullptr;  // the interned name
+        size_t size = 0;
+        MessageId id = 0;
+    };
+    std::deque<std::string> names{""};
+    std::vector<Entry> table;
+    size_t mask = 0;
+    Recent recent[64];
+
+    MessageId find(std::string_view name, uint64_t h) const {
+        if (table.empty()) return 0;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Entry& e = table[i];
+            if (e.id == 0) return 0;
+            if (e.hash == h && e.size == name.size() && std::memcmp(e.chars, name.data(), name.size()) == 0) return e.id;
+        }
+    }
+    void place(const Entry& e) {
+        size_t i = e.hash & mask;
+        while (table[i].id != 0) i = (i + 1) & mask;
+        table[i] = e;
+    }
+    MessageId add(std::string_view name, uint64_t h) {
+        const auto id = static_cast<MessageId>(names.size());
+        const std::string& stored = names.emplace_back(name);
+        const Entry entry{h, stored.data(), static_cast<uint32_t>(stored.size()), id};
+        if (names.size() * 2 > table.size()) {
+            std::vector<Entry> old = std::move(table);
+            table.assign(std::max<size_t>(64, old.size() * 2), Entry{});
+            mask = table.size() - 1;
+            for (const Entry& e : old)
+                if (e.id != 0) place(e);
+        }
+        place(entry);
+        return id;
     }
 };
-struct NameEq {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-};
-struct Interned {
-    std::unordered_map<std::string, MessageId, NameHash, NameEq> ids;
-    std::vector<std::string> names{""};
-};
-Interned& interned() {
+[[gnu::always_inline]] inline Interned& interned() {
     static Interned t;
     return t;
 }
@@ -78,18 +160,21 @@ Interned& interned() {
 
 MessageId intern_message(std::string_view name) {
     Interned& t = interned();
-    auto it = t.ids.find(name);
-    if (it != t.ids.end()) return it->second;
-    MessageId id = static_cast<MessageId>(t.names.size());
-    t.names.emplace_back(name);
-    t.ids.emplace(std::string(name), id);
-    return id;
+    const uint64_t h = name_hash(name);
+    if (MessageId id = t.find(name, h)) return id;
+    return t.add(name, h);
 }
 
 MessageId find_message(std::string_view name) {
-    const Interned& t = interned();
-    auto it = t.ids.find(name);
-    return it == t.ids.end() ? 0 : it->second;
+    Interned& t = interned();
+    // Senders mostly pass the same literal again: a cache by the caller's buffer address skips the hash,
+    // and comparing the characters keeps a reused buffer with other text from a wrong answer.
+    Interned::Recent& recent = t.recent[(reinterpret_cast<uintptr_t>(name.data()) >> 3 ^ name.size()) & 63];
+    if (recent.chars == name.data() && recent.size == name.size() && same_chars(recent.stored, name.data(), name.size()))
+        return recent.id;
+    const MessageId id = t.find(name, name_hash(name));
+    if (id != 0) recent = {name.data(), t.names[id].data(), name.size(), id};
+    return id;
 }
 
 const std::string& message_name(MessageId id) {

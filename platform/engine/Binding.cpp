@@ -5,13 +5,16 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace qn {
 
 void IdMap::insert(MessageId key, uint32_t value) {
+    filter_ |= uint64_t{1} << (key & 63u);
     if ((count_ + 1) * 2 > entries_.size()) {
         std::vector<Entry> old = std::move(entries_);
         size_t cap = old.empty() ? 8 : old.size() * 2;
@@ -101,11 +104,20 @@ std::string demangled_short_name(const std::type_info& t) {
     return name.substr(start);
 }
 
+namespace {
+// Appended rather than "/" + path: g++ 12 at -O3 warns falsely (-Wrestrict) on the other form.
+std::string rooted(const Transform* t) {
+    std::string s = "/";
+    s += t->path();
+    return s;
+}
+}  // namespace
+
 Json describe_reference(const Object* o) {
     if (!o) return nullptr;
-    if (auto* go = dynamic_cast<const GameObject*>(o)) return Json{{"ref", "/" + go->transform()->path()}};
+    if (auto* go = dynamic_cast<const GameObject*>(o)) return Json{{"ref", rooted(go->transform())}};
     if (auto* c = dynamic_cast<const Component*>(o)) {
-        return Json{{"ref", "/" + c->transform()->path()}, {"component", c->class_info() ? c->class_info()->name : "?"}};
+        return Json{{"ref", rooted(c->transform())}, {"component", c->class_info() ? c->class_info()->name : "?"}};
     }
     return Json{{"asset", o->object_name()}};
 }
@@ -124,23 +136,36 @@ Component* pick_component(GameObject* go, const ClassInfo* wanted, const Json& v
 }
 
 namespace detail {
+namespace {
+// Past the float range a number would become infinite.
+float finite_float(const Json& j, const char* what) {
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        throw FieldError(fmt::format("number out of range in a {}: {}", what, j.dump()));
+    return static_cast<float>(d);
+}
+}  // namespace
+
 void read_floats(float* out, int n, const Json& j, const char* keys, const char* what) {
     if (j.is_array()) {
         if (static_cast<int>(j.size()) != n) throw FieldError(std::string("expected a ") + what + " of " + std::to_string(n) + " numbers");
+        float v[4];
         for (int i = 0; i < n; ++i) {
             if (!j[i].is_number()) throw FieldError(std::string("expected numbers in a ") + what);
-            out[i] = j[i].get<float>();
+            v[i] = finite_float(j[i], what);
         }
+        for (int i = 0; i < n; ++i) out[i] = v[i];
         return;
     }
     if (j.is_object()) {
-        for (int i = 0; i < n; ++i) out[i] = 0;
+        float v[4] = {0, 0, 0, 0};
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
             const char* p = k.size() == 1 ? std::strchr(keys, k[0]) : nullptr;
             if (!p || !it.value().is_number()) throw FieldError(std::string("bad ") + what + " member '" + k + "'");
-            out[p - keys] = it.value().get<float>();
+            v[p - keys] = finite_float(it.value(), what);
         }
+        for (int i = 0; i < n; ++i) out[i] = v[i];
         return;
     }
     throw FieldError(std::string("expected a ") + what + ", got " + j.dump());
@@ -237,7 +262,7 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
     std::vector<SceneEventCall> calls;
     for (size_t i = 0; i < j.size(); ++i) {
         const Json& c = j[i];
-        const std::string where = "[" + std::to_string(i) + "]";
+        const std::string where = fmt::format("[{}]", i);
         if (!c.is_object()) throw FieldError("expected a call object", where);
         for (auto it = c.begin(); it != c.end(); ++it) {
             if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -103,9 +104,11 @@ struct Codec<int> {
     static std::string type_name() { return "int"; }
     static void read(int& v, const Json& j, RefResolver*) {
         if (!j.is_number_integer()) throw FieldError("expected an int, got " + j.dump());
-        auto x = j.get<int64_t>();
-        if (x < INT32_MIN || x > INT32_MAX) throw FieldError("int out of range: " + j.dump());
-        v = static_cast<int>(x);
+        // Unsigned values past the signed range would wrap when read as int64.
+        const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                                                 : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
+        if (!fits) throw FieldError("int out of range: " + j.dump());
+        v = static_cast<int>(j.get<int64_t>());
     }
     static Json write(const int& v) { return v; }
 };
@@ -114,7 +117,10 @@ struct Codec<float> {
     static std::string type_name() { return "float"; }
     static void read(float& v, const Json& j, RefResolver*) {
         if (!j.is_number()) throw FieldError("expected a number, got " + j.dump());
-        v = j.get<float>();
+        const double d = j.get<double>();
+        // Past the float range it would become infinite and spread through the game's arithmetic.
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("float out of range: " + j.dump());
+        v = static_cast<float>(d);
     }
     static Json write(const float& v) { return v; }
 };
@@ -350,12 +356,17 @@ struct OpInfo {
     std::function<Routine(Component* self, std::span<const Arg> args)> call;
 };
 
-// Open addressing over interned message ids: the per-component cost of a send.
+// Open addressing over interned message ids: the per-component cost of a send. Most lookups miss (a
+// message has one receiver among an object's components), so a bit per id modulo 64 turns most misses
+// away before the probe.
 class IdMap {
  public:
     void insert(MessageId key, uint32_t value);
+    // Bit (id modulo 64) of every key: a clear bit means the id is absent.
+    uint64_t filter() const { return filter_; }
     const uint32_t* find(MessageId key) const {
-        if (mask_ == 0) return nullptr;
+        // Id 0 (a name never interned) is also the mark of an empty entry: it names nothing.
+        if (key == 0 || !((filter_ >> (key & 63u)) & 1u)) return nullptr;
         for (uint32_t i = (key * 2654435761u) & mask_;; i = (i + 1) & mask_) {
             const Entry& e = entries_[i];
             if (e.key == key) return &e.value;
@@ -369,6 +380,7 @@ class IdMap {
         uint32_t value = 0;
     };
     std::vector<Entry> entries_;
+    uint64_t filter_ = 0;
     uint32_t mask_ = 0;
     uint32_t count_ = 0;
 };
@@ -417,6 +429,17 @@ struct MemberFn<R (C::*)(P...) const> : MemberFn<R (C::*)(P...)> {};
 template <class P>
 using param_t = std::remove_cvref_t<P>;
 
+// A missing argument reads as none, which only a parameter of type Arg takes (it takes any kind).
+inline const Arg& arg_at(std::span<const Arg> args, size_t i) {
+    static const Arg none;
+    return i < args.size() ? args[i] : none;
+}
+template <class P>
+bool param_accepts(std::span<const Arg> args, size_t i, bool lenient) {
+    if (i >= args.size()) return std::is_same_v<P, Arg>;
+    return ArgParam<P>::accepts(args[i], lenient);
+}
+
 template <class Self, class F, size_t... I>
 OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...>) {
     using MF = MemberFn<F>;
@@ -431,17 +454,17 @@ OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...>) {
         if constexpr (MF::arity == 0) {
             return args.size() <= 1;  // a message with an argument still reaches a parameterless operation
         } else {
-            if (args.size() != MF::arity) return false;
-            return (ArgParam<param_t<std::tuple_element_t<I, Params>>>::accepts(args[I], lenient) && ...);
+            if (args.size() > MF::arity) return false;
+            return (param_accepts<param_t<std::tuple_element_t<I, Params>>>(args, I, lenient) && ...);
         }
     };
     op.call = [fn](Component* self, std::span<const Arg> args) -> Routine {
         auto* obj = static_cast<Self*>(self);
         if constexpr (std::is_same_v<typename MF::Ret, Routine>) {
-            return (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(args[I])...);
+            return (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
         } else {
             (void)args;
-            (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(args[I])...);
+            (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
             return Routine();
         }
     };
@@ -453,7 +476,8 @@ FieldInfo make_field(std::string_view name, M C::*member, bool owner_is_componen
     FieldInfo f;
     f.name = std::string(name);
     f.type_name = Codec<M>::type_name();
-    if (owner_is_component) {
+    (void)owner_is_component;
+    if constexpr (std::is_base_of_v<Component, Owner>) {
         f.set = [member](void* o, const Json& j, RefResolver* r) {
             Owner* self = static_cast<Owner*>(static_cast<Component*>(o));
             Codec<M>::read(self->*member, j, r);

@@ -4,6 +4,8 @@
 #include "platform/engine/Log.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
 
+#include <cmath>
+
 namespace qn {
 
 Component::~Component() = default;
@@ -60,14 +62,26 @@ void Component::stop_all_routines() {
     if (game_object_) game_object_->app().routines().stop_owner(this);
 }
 
+namespace {
+// A delay that is not a number would never come due: the call would hang without a word.
+float checked_delay(std::string_view name, float delay) {
+    if (!std::isnan(delay)) return delay;
+    log_error("Invoke {}: the delay is not a number; called at the next frame", name);
+    return 0;
+}
+}  // namespace
+
 void Component::invoke(std::string_view name, float delay) {
     App& app = game_object_->app();
-    app.routines().invoke(this, intern_message(name), app.time() + delay, 0, false);
+    app.routines().invoke(this, intern_message(name), app.time() + checked_delay(name, delay), 0, false);
 }
 
 void Component::invoke_repeating(std::string_view name, float delay, float rate) {
     App& app = game_object_->app();
-    app.routines().invoke(this, intern_message(name), app.time() + delay, rate, true);
+    const bool repeating = !std::isnan(rate);
+    if (!repeating) log_error("Invoke {}: the repeat rate is not a number; called once", name);
+    app.routines().invoke(this, intern_message(name), app.time() + checked_delay(name, delay), repeating ? rate : 0,
+                          repeating);
 }
 
 void Component::cancel_invoke() { game_object_->app().routines().cancel_invoke(this, 0); }

@@ -101,6 +101,9 @@ class Component : public Object {
     bool start_queued_ = false;
     bool destroyed_ = false;
     bool update_ready_ = false;  // started, enabled, active: what the frame loop tests
+    // The class's operation filter (IdMap::filter), kept beside the flags a send reads so that a send
+    // skips most components without reaching their class; a class's operations are fixed once bound.
+    uint64_t op_filter_ = 0;
     int routine_count_ = 0;
     // Where this component sits in the frame loop's lists (bucket, slot), -1 when absent.
     int list_bucket_[3] = {-1, -1, -1};

@@ -37,6 +37,7 @@ void GameObject::attach(std::unique_ptr<Component> c, ClassInfo* info) {
     Component* raw = c.get();
     raw->game_object_ = this;
     raw->class_info_ = info;
+    raw->op_filter_ = info ? info->op_index.filter() : 0;
     if (auto* t = dynamic_cast<Transform*>(raw)) {
         if (transform_) {
             // A specialised transform (a UI rectangle, say) takes the place of the plain one.
@@ -91,15 +92,46 @@ int GameObject::send_message(std::string_view name, const Arg& arg, SendMode mod
 int GameObject::send_message(MessageId id, const Arg& arg, SendMode mode) {
     int received = 0;
     if (active_in_hierarchy_ && !destroyed_) {
-                std::span<const Arg> args(&arg, arg.is_none() ? 0 : 1);
+        std::span<const Arg> args(&arg, arg.is_none() ? 0 : 1);
         Ref<GameObject> self(this);
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n && i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (c->destroyed_) continue;
+        // The receivers are picked before any runs, since one may remove components at once (itself,
+        // another) and shift the list. They are held by slot and generation, as a Ref would, in
+        // storage that is left unset: most sends have one receiver and this is the hot path.
+        struct Receiver {
+            uint32_t slot, gen;
+            const OpInfo* op;
+        };
+        constexpr size_t kInline = 8;
+        Receiver inline_receivers[kInline];
+        size_t count = 0;
+        const uint64_t bit = uint64_t{1} << (id & 63u);
+        for (const auto& owned : components_) {
+            Component* c = owned.get();
+            if (!(c->op_filter_ & bit)) continue;  // most components: no need to reach the class
             const OpInfo* op = c->class_info_->find_op(id);
-            if (!op) continue;
-            if (!op->accepts(args, false)) {
+            if (!op || c->destroyed_) continue;
+            if (count < kInline) inline_receivers[count] = {c->slot_index(), c->slot_generation(), op};
+            ++count;
+        }
+        std::vector<Receiver> overflow;  // more receivers than fit: picked again, all of them
+        if (count > kInline) {
+            for (const auto& owned : components_) {
+                Component* c = owned.get();
+                const OpInfo* op = c->class_info_->find_op(id);
+                if (op && !c->destroyed_) overflow.push_back({c->slot_index(), c->slot_generation(), op});
+            }
+        }
+        const Receiver* receivers = count > kInline ? overflow.data() : inline_receivers;
+        const auto& slots = detail::object_slots();
+        for (size_t i = 0; i < count; ++i) {
+            const Receiver& receiver = receivers[i];
+            const detail::ObjectSlot& slot = slots[receiver.slot];
+            if (slot.gen != receiver.gen) continue;  // removed by an earlier receiver
+            Component* c = static_cast<Component*>(slot.ptr);
+            if (c->destroyed_) continue;
+            const OpInfo* op = receiver.op;
+            // A parameterless operation takes any message (it carries one argument at most).
+            if (op->arity != 0 && !op->accepts(args, false)) {
                 log_error("SendMessage {}: {}.{} does not take {}", message_name(id), c->class_info_->name, op->name,
                           arg_kind_name(arg.kind()));
                 continue;

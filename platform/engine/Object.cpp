@@ -2,10 +2,6 @@
 
 namespace qn {
 namespace detail {
-std::vector<ObjectSlot>& object_slots() {
-    static std::vector<ObjectSlot> slots(1);  // slot 0 is never used
-    return slots;
-}
 namespace {
 std::vector<uint32_t>& free_slots() {
     static std::vector<uint32_t> f;

@@ -31,8 +31,12 @@ struct ObjectSlot {
     Object* ptr = nullptr;
     uint32_t gen = 0;
 };
-// Process-wide: a Ref made under one App stays safe to test under the next.
-std::vector<ObjectSlot>& object_slots();
+// Process-wide: a Ref made under one App stays safe to test under the next. Inline: every Ref read
+// goes through it.
+inline std::vector<ObjectSlot>& object_slots() {
+    static std::vector<ObjectSlot> slots(1);  // slot 0 is never used
+    return slots;
+}
 }  // namespace detail
 
 // A handle to an object that reads as none once the object is destroyed. Copy freely; store it instead

@@ -3,6 +3,7 @@
 #include "platform/engine/RoutineScheduler.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qn {
 
@@ -48,8 +49,21 @@ void set_wait(Routine::Handle h, WaitKind kind, double until = 0) {
 }
 }  // namespace
 
-void WaitSeconds::await_suspend(Routine::Handle h) { set_wait(h, WaitKind::GameTime, App::current().time() + seconds); }
-void WaitRealtime::await_suspend(Routine::Handle h) { set_wait(h, WaitKind::RealTime, App::current().real_time() + seconds); }
+namespace {
+// A wait that is not a number would never end: the routine would hang without a word.
+float checked_wait(float seconds) {
+    if (!std::isnan(seconds)) return seconds;
+    log_error("Routine wait of a time that is not a number; resuming at the next frame");
+    return 0;
+}
+}  // namespace
+
+void WaitSeconds::await_suspend(Routine::Handle h) {
+    set_wait(h, WaitKind::GameTime, App::current().time() + checked_wait(seconds));
+}
+void WaitRealtime::await_suspend(Routine::Handle h) {
+    set_wait(h, WaitKind::RealTime, App::current().real_time() + checked_wait(seconds));
+}
 void WaitNextFrame::await_suspend(Routine::Handle h) { set_wait(h, WaitKind::NextFrame); }
 void WaitEndOfFrame::await_suspend(Routine::Handle h) { set_wait(h, WaitKind::EndOfFrame); }
 void WaitFixedStep::await_suspend(Routine::Handle h) { set_wait(h, WaitKind::FixedStep); }

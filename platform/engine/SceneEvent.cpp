@@ -6,8 +6,10 @@
 namespace qn {
 
 void SceneEvent::invoke(const Arg& value) const {
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const SceneEventCall call = calls[i];  // a call may change the list
+    // Copies: a call or listener may destroy the object that owns this event.
+    const std::vector<SceneEventCall> calls_now = calls;
+    const auto listeners_now = listeners_;
+    for (const SceneEventCall& call : calls_now) {
         GameObject* go = call.target.get();
         if (!go) {
             log_error("Scene event: the target of '{}' is gone", call.operation);
@@ -19,12 +21,17 @@ void SceneEvent::invoke(const Arg& value) const {
         const ClassInfo* only = call.component.empty() ? nullptr : ClassRegistry::instance().find(call.component);
         Ref<GameObject> keep(go);
         int called = 0;
-        const size_t n = go->components().size();
-        for (size_t k = 0; k < n && keep && k < go->components().size(); ++k) {
-            Component* c = go->components()[k].get();
+        // Picked before any runs: a receiver may remove components at once and shift the list.
+        std::vector<std::pair<Ref<Component>, const OpInfo*>> receivers;
+        for (const auto& owned : go->components()) {
+            Component* c = owned.get();
             if (only && !only->is_instance(c)) continue;
             const OpInfo* op = c->class_info() ? c->class_info()->find_op(call.operation) : nullptr;
-            if (!op || !op->accepts(args, true)) continue;
+            if (op && op->accepts(args, true)) receivers.emplace_back(c, op);
+        }
+        for (const auto& [ref, op] : receivers) {
+            Component* c = ref.get();
+            if (!keep || !c) continue;
             Routine r = op->call(c, args);
             ++called;
             if (r.valid()) c->start_routine(std::move(r));
@@ -34,10 +41,7 @@ void SceneEvent::invoke(const Arg& value) const {
                       arg.describe());
         }
     }
-    for (size_t i = 0; i < listeners_.size(); ++i) {
-        auto f = listeners_[i];
-        f(value);
-    }
+    for (const auto& f : listeners_now) f(value);
 }
 
 }  // namespace qn

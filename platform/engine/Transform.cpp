@@ -176,6 +176,13 @@ void Transform::set_parent(Transform* p, bool world_position_stays) {
         }
     }
     GameObject* go = game_object();
+    if (go->destroyed_ || (p && p->game_object()->destroyed_)) {
+        // The destruction already chose what it deletes: moving in or out would leave a dangling
+        // parent or root entry behind.
+        log_error("'{}' cannot move under '{}': one of them is being destroyed", object_name(),
+                  p ? p->object_name() : "the scene root");
+        return;
+    }
     App& app = go->app();
     const Vec3 wp = position();
     const Quat wr = rotation();

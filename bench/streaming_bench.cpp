@@ -1,0 +1,103 @@
+// A city frame with the streamers following a player who crosses the baked city: the time the two
+// streamers take per frame, and the heap allocations they make once their pools are warm.
+#include "city/map_generator.hpp"
+#include "city/register.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/register.hpp"
+#include "platform/scene/Instantiate.hpp"
+#include "platform/scene/Resources.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocs{0};
+bool g_counting = false;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace qn;
+
+namespace {
+
+// Walks a diagonal across the city and back, 1.5 m per 1/60 s frame (a running player's pace x 3).
+Vec3 route(long frame) {
+    const float span = 760;
+    const long leg = static_cast<long>(span / 1.5f);
+    long k = frame % (2 * leg);
+    float d = (k < leg ? k : 2 * leg - k) * 1.5f;
+    return {20 + d, 0, 20 + d * 0.8f};
+}
+
+void BM_StreamerFrame(benchmark::State& state) {
+    App app({.seed = 1, .echo_log = false});
+    register_platform_classes();
+    register_city_classes();
+    Settings::set_data_dir(QUENNEL_DATA_DIR);
+    GameObject* player = app.create_object("Player");
+    Template* city = Resources::load_template("Prefabs/City/Streaming");
+    if (!city) {
+        state.SkipWithError("the baked city is missing (run bake_city)");
+        return;
+    }
+    GameObject* root = instantiate(city);
+    std::vector<map_generator*> gens = root->get_components_in_children<map_generator>();
+    for (map_generator* g : gens) {
+        g->pre_target = player;
+        g->set_enabled(false);  // stepped by hand below, so only their own time is measured
+    }
+    long frame = 0;
+    auto frame_step = [&] {
+        player->transform()->set_position(route(frame++));
+        app.step(1.0f / 60.0f);
+    };
+    // Warm up: one full crossing there and back grows the pools to what the walk needs.
+    const long warm = 2 * static_cast<long>(760 / 1.5f);
+    for (long i = 0; i < warm; ++i) {
+        frame_step();
+        for (map_generator* g : gens) g->Update();
+    }
+    long allocs = 0, frames = 0;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        frame_step();
+        g_allocs = 0;
+        g_counting = true;
+        auto t0 = std::chrono::steady_clock::now();
+        for (map_generator* g : gens) g->Update();
+        auto t1 = std::chrono::steady_clock::now();
+        g_counting = false;
+        allocs += g_allocs;
+        ++frames;
+        const double dt = std::chrono::duration<double>(t1 - t0).count();
+        times.push_back(dt);
+        state.SetIterationTime(dt);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_us"] = times[times.size() / 2] * 1e6;
+        state.counters["p99_us"] = times[times.size() * 99 / 100] * 1e6;
+    }
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / frames : 0;
+    if (allocs > 0) state.SkipWithError("a warm streamer frame allocated");
+}
+BENCHMARK(BM_StreamerFrame)->UseManualTime()->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,16 @@
+#include "city/register.hpp"
+
+#include "city/Gizmo_map_cells.hpp"
+#include "city/Pool.hpp"
+#include "city/map_generator.hpp"
+
+namespace qn {
+
+void register_city_classes() {
+    auto& r = ClassRegistry::instance();
+    r.add<Pool>("Pool");
+    r.add<map_generator>("map_generator");
+    r.add<Gizmo_map_cells>("Gizmo_map_cells");
+}
+
+}  // namespace qn

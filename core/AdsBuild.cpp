@@ -1,0 +1,15 @@
+#include "core/AdsBuild.hpp"
+
+#include "platform/engine/Log.hpp"
+
+namespace qn {
+
+void AdsBuild::bind(Binder<AdsBuild>& b) {
+    b.static_reset([] { instance.reset(); });
+}
+
+void AdsBuild::RequestInterstitial() { log_info("Ads: interstitial requested"); }
+
+void AdsBuild::ShowInterstitial() { log_info("Ads: interstitial not shown (no ads service yet)"); }
+
+}  // namespace qn

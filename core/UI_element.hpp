@@ -1,0 +1,105 @@
+#pragma once
+// The world-state hub on the city's main camera: the world clock with its day and night light, the
+// money counter that follows the stored money, and the fields and operations every subsystem shares.
+#include "city/map_generator.hpp"
+#include "core/GameUI.hpp"
+#include "core/Localization_module.hpp"
+#include "core/LookAtTargetController.hpp"
+#include "core/Objectives_manager.hpp"
+#include "core/Radar_target.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <array>
+#include <vector>
+
+namespace qn {
+
+class UI_element : public Component {
+ public:
+    static void bind(Binder<UI_element>& b);
+
+    bool isDayColorEdit = true;
+    Ref<GameObject> ButtonTakeMoney;
+    float speed_time = 1;
+    float player_money_temp = 0;
+    static inline float time_world_m = 0;
+    static inline float time_world_h = 0;
+    int player_money = 0;
+    bool isCanLerp_money = true;
+    Ref<Light> dir_Light;
+    Ref<Text> text_player_money;
+    Ref<Text> text_player_money_add;
+    Ref<Text> text_time_world;
+    Ref<Text> text_message;
+    Ref<Text> text_talking;
+    Ref<Text> TextAdsThroungh;
+    Ref<Material> sky_day;
+    Ref<Material> sky_night;
+    Color color_day = Color::white();
+    Color color_night = Color::black();
+    Color color_add_money{0, 1, 0, 1};
+    Color color_remove_money{1, 0, 0, 1};
+    Ref<Image> image_drive_vehicle;
+    Ref<Image> TimeFreeMoney;
+    Ref<RectTransform> panel_wasted;
+    Ref<Animator> anim_image_warp;
+    Ref<Animator> anim_player_money_add;
+    Ref<AudioSource> audioSorce_money;
+    std::vector<Ref<AudioClip>> audio_clip_money;
+    bool isMission = false;
+    Ref<GameObject> mission_obj;
+    Ref<GameObject> player;
+    std::vector<Ref<GameObject>> player_vehicles = std::vector<Ref<GameObject>>(2);
+    static inline Ref<GameObject> player_vehicles_current;
+    Ref<GameObject> temp_room;
+    Ref<LookAtTargetController> scr_arrow;
+    std::vector<Ref<Radar_target>> warps;
+    std::vector<int> layer_masks;
+    std::vector<Ref<Transform>> tut_radar_objects;
+    std::vector<Localization_module> localization_modules;
+    std::vector<Ref<Material>> materials_day_time;
+    Ref<map_generator> mapGenerator_cars;
+    Ref<Objectives_manager> scr_Objectives_manager;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    static void Set_World_Time(int _h, int _m);
+    // Set_World_Time by name (scene events, scripts).
+    void Set_World_Time_op(int _h, int _m) { Set_World_Time(_h, _m); }
+    void Enable_Warps(bool on);
+    void Enable_radar_vehicle(bool on);
+    void Enable_change_light(bool on);
+    void Camera_render_mask(int id_mask);
+    void Not_enough_player_money();
+    void Button_temp_room(int number);
+
+ private:
+    void clock_step(float dt);
+    void light_for_hour(float h);
+    void money_step(float dt);
+    void play_money_clip(size_t index);
+
+    Ref<GameUI> scr_GameUI;
+    Color temp_day_color = Color::white();
+    float temp_dir_intens = 0;
+    // -1 so the first frame writes the clock text.
+    int old_time = -1;
+    std::array<Color, 2> color_material_day_time{};
+    bool isLerpLight = false;
+    float intensity_target_dir = 0;
+    Color color_target_amb = Color::white();
+    float last_logged_hour_ = -1;
+    bool warned_speed_ = false;
+};
+
+}  // namespace qn

@@ -1,0 +1,5 @@
+#pragma once
+namespace qn {
+// Animator, Animation; the asset kinds AnimatorController and AnimationClip.
+void register_anim_classes();
+}  // namespace qn

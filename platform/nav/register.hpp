@@ -1,0 +1,5 @@
+#pragma once
+namespace qn {
+// NavMeshAgent, NavMeshSurface, NavMeshModifier.
+void register_nav_classes();
+}  // namespace qn

@@ -1,0 +1,86 @@
+#include "platform/physics/Collider.hpp"
+
+#include "platform/engine/App.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+
+#include <cmath>
+
+namespace qn {
+
+bool Bounds::contains(Vec3 p) const {
+    const Vec3 d = glm::abs(p - center);
+    return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
+}
+
+bool Bounds::intersects(const Bounds& o) const {
+    const Vec3 d = glm::abs(o.center - center);
+    const Vec3 r = extents + o.extents;
+    return d.x <= r.x && d.y <= r.y && d.z <= r.z;
+}
+
+void Collider::bind(Binder<Collider>& b) {
+    b.property<bool>("isTrigger", [](const Collider& c) { return c.is_trigger_; },
+                     [](Collider& c, bool v) { c.set_is_trigger(v); });
+    b.property<Vec3>("center", [](const Collider& c) { return c.center_; },
+                     [](Collider& c, Vec3 v) { c.set_center(v); });
+}
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+    if (world_) world_->remove_collider(this);
+}
+
+void Collider::OnEnable() { game_object()->app().service<PhysicsWorld>().add_collider(this); }
+
+void Collider::OnDisable() {
+    if (world_) world_->remove_collider(this);
+}
+
+void Collider::set_is_trigger(bool on) {
+    if (on == is_trigger_) return;
+    PhysicsWorld* w = takes_shape() ? world_ : nullptr;
+    // Solid and trigger live apart: the contacts of the old kind end here.
+    if (w) w->remove_collider(this);
+    is_trigger_ = on;
+    if (w) w->add_collider(this);
+}
+
+void Collider::set_center(Vec3 c) {
+    if (!check_finite(c, "center")) return;
+    center_ = c;
+    shape_changed();
+}
+
+void Collider::shape_changed() {
+    if (world_) world_->collider_changed(this);
+}
+
+bool Collider::check_finite(float v, const char* what) const {
+    if (std::isfinite(v)) return true;
+    log_error("{} on '{}': refused a {} that is not a number", class_info() ? class_info()->name : "Collider",
+              object_name(), what);
+    return false;
+}
+
+bool Collider::check_finite(Vec3 v, const char* what) const {
+    return check_finite(v.x, what) && check_finite(v.y, what) && check_finite(v.z, what);
+}
+
+Bounds Collider::bounds() const {
+    if (geom_.kind == ShapeKind::None) return {transform()->position(), Vec3(0)};
+    Bounds b;
+    geom::aabb(geom_, b.center, b.extents);
+    return b;
+}
+
+Vec3 Collider::ClosestPoint(Vec3 point) const {
+    if (geom_.kind == ShapeKind::None) return point;
+    return geom::closest_point(geom_, point);
+}
+
+}  // namespace qn

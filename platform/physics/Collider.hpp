@@ -1,0 +1,83 @@
+#pragma once
+// The base of every collider. A collider with a rigid body on its object or above it moves with that
+// body (solid colliders become parts of the body's shape); one without is static. Triggers report
+// overlaps and never push.
+#include "platform/engine/Component.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/physics/ShapeGeometry.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace qn {
+
+class PhysicsWorld;
+class Rigidbody;
+
+class Collider : public Component {
+ public:
+    static void bind(Binder<Collider>& b);
+    Collider();
+    ~Collider() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    bool is_trigger() const { return is_trigger_; }
+    void set_is_trigger(bool on);
+    // In the collider object's local space.
+    Vec3 center() const { return center_; }
+    void set_center(Vec3 c);
+
+    // The rigid body this collider moves with, or none (static, or not in the world).
+    Rigidbody* attached_rigidbody() const { return body_; }
+    // World-space bounds as of the last sync; empty at the object's position when not in the world.
+    Bounds bounds() const;
+    // The point of the collider nearest to `point` (the point itself when inside).
+    Vec3 ClosestPoint(Vec3 point) const;
+
+    bool in_world() const { return id_ != 0; }
+    // The exact world shape queries use.
+    const ShapeGeom& world_shape() const { return geom_; }
+
+ protected:
+    // Shape dimensions for a world scale (absolute values); false when they are degenerate.
+    virtual bool make_shape(Vec3 scale, ShapeGeom& g) const = 0;
+    // A value that changes the shape was set.
+    virtual void shape_changed();
+    // Wheels have no shape: they take part through their vehicle.
+    virtual bool takes_shape() const { return true; }
+    // Setters refuse values that are not finite numbers.
+    bool check_finite(float v, const char* what) const;
+    bool check_finite(Vec3 v, const char* what) const;
+
+ private:
+    friend class PhysicsWorld;
+    friend class WheelCollider;
+
+    bool is_trigger_ = false;
+    Vec3 center_{0, 0, 0};
+
+    // Kept by the physics world.
+    PhysicsWorld* world_ = nullptr;
+    uint32_t id_ = 0;
+    Rigidbody* body_ = nullptr;
+    std::unique_ptr<btCollisionShape> bt_shape_;
+    // Static colliders and triggers have an object of their own; solid parts of a body have none.
+    std::unique_ptr<btCollisionObject> bt_object_;
+    ShapeGeom geom_;
+    // Pose in the body frame (solid parts of a body).
+    Vec3 body_pos_{0, 0, 0};
+    Quat body_rot_{1, 0, 0, 0};
+    // What the last sync saw: the world matrix (own objects) or the local chain up to the body.
+    Mat4 synced_{0.0f};
+    Vec3 synced_scale_{1, 1, 1};
+    size_t list_index_ = SIZE_MAX;
+    bool degenerate_ = false;
+};
+
+}  // namespace qn

@@ -1,0 +1,177 @@
+#pragma once
+// The physics service: owns the Bullet world, keeps the colliders, bodies, joints and wheels of the
+// scene in it, steps it in the fixed step and delivers trigger and collision callbacks.
+//
+// Callbacks: after each step, to every component (enabled or not) of the objects on both sides: the
+// collider's object and, for a part of a compound body, the body's object too; never to inactive
+// objects. Per pair, the side whose collider entered the world first receives first. Enter and stay
+// come from the step; when a collider leaves (disabled, deactivated, destroyed, or switched between
+// solid and trigger) its exits are delivered at once, inside that call, to both sides while the
+// collider still exists (the leaving side only if its object is still active and not being destroyed).
+// Other ends of contact (a pair that stopped touching, a layer that no longer collides) exit in the
+// next step.
+//
+// Queries see the world as of the last sync; with auto-sync on (the default) every query and step first
+// takes in transforms that were moved by hand.
+#include "platform/engine/Service.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/physics/ShapeGeometry.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+class btRigidBody;
+
+namespace qn {
+
+class Collider;
+class Rigidbody;
+class Joint;
+class WheelCollider;
+class WheelVehicle;
+
+// A static solid collider as the navigation builder wants it.
+struct StaticShape {
+    Collider* collider = nullptr;
+    int layer = 0;
+    ShapeGeom shape;
+};
+
+class PhysicsWorld : public Service {
+ public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    void fixed_step(float dt) override;
+    void scene_unloading() override;
+
+    Vec3 gravity() const { return gravity_; }
+    void set_gravity(Vec3 g);
+
+    // The layer collision matrix (layers 0 to 31), symmetric.
+    void ignore_layer_collision(int a, int b, bool ignore);
+    bool layer_collision_ignored(int a, int b) const;
+    bool layers_collide(int a, int b) const { return !layer_collision_ignored(a, b); }
+
+    // What QueryTriggerInteraction::UseGlobal means.
+    bool queries_hit_triggers() const { return queries_hit_triggers_; }
+    void set_queries_hit_triggers(bool on) { queries_hit_triggers_ = on; }
+    bool auto_sync_transforms() const { return auto_sync_; }
+    void set_auto_sync_transforms(bool on) { auto_sync_ = on; }
+    // Takes in every transform moved by hand since the last sync.
+    void sync_transforms();
+
+    // Queries. Directions need not be unit length; a zero or non-finite one finds nothing (and logs).
+    // A cast reports neither the colliders it starts inside nor those it overlaps at its start.
+    bool raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float max_distance, int layer_mask,
+                 QueryTriggerInteraction q);
+    std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
+                                        QueryTriggerInteraction q);
+    bool sphere_cast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit, float max_distance,
+                     int layer_mask, QueryTriggerInteraction q);
+    bool box_cast(Vec3 center, Vec3 half_extents, Vec3 direction, RaycastHit* hit, Quat orientation,
+                  float max_distance, int layer_mask, QueryTriggerInteraction q);
+    void overlap_sphere(Vec3 center, float radius, int layer_mask, QueryTriggerInteraction q,
+                        std::vector<Collider*>& out);
+    void overlap_box(Vec3 center, Vec3 half_extents, Quat orientation, int layer_mask,
+                     QueryTriggerInteraction q, std::vector<Collider*>& out);
+
+    // Every enabled static solid box, sphere and capsule on the layers of the mask, as of now.
+    void collect_static_shapes(int layer_mask, std::vector<StaticShape>& out);
+
+    size_t body_count() const { return bodies_.size(); }
+    // Colliders with an object of their own (static ones and triggers) plus parts of bodies.
+    size_t collider_count() const { return collider_total_; }
+
+    // Details of the implementation (Bullet callbacks and the contact book-keeping).
+    struct State;
+    struct Filter;
+    struct QueryCandidates;
+
+ private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class Joint;
+    friend class WheelCollider;
+    friend class WheelVehicle;
+
+    // Membership, called by the components.
+    void add_collider(Collider* c);
+    void remove_collider(Collider* c);
+    void collider_changed(Collider* c);
+    void add_body(Rigidbody* b);
+    void remove_body(Rigidbody* b);
+    void body_kinematic_changed(Rigidbody* b);
+    void body_flags_changed(Rigidbody* b);
+    void body_mass_changed(Rigidbody* b);
+    void add_joint(Joint* j);
+    void remove_joint(Joint* j);
+    void add_wheel(WheelCollider* w);
+    void remove_wheel(WheelCollider* w);
+    // A rigid body (or nothing) as seen from a collider: the nearest one in the world, self included.
+    Rigidbody* find_body(const Collider* c) const;
+
+    // Placing colliders.
+    void place_collider(Collider* c);
+    void unplace_collider(Collider* c);
+    bool build_shape(Collider* c, Vec3 scale);
+    void update_own_object(Collider* c);
+    void rebuild_compound(Rigidbody* b);
+    void update_mass(Rigidbody* b);
+    void body_frame(const Rigidbody* b, Vec3& pos, Quat& rot) const;
+    void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);
+    void update_part_shapes(Rigidbody* b);
+    void wake_around(btCollisionObject* o);
+    void apply_gravity_flag(Rigidbody* b);
+
+    // The step.
+    void auto_sync();
+    void scan_transforms();
+    bool scan_body(Rigidbody* b);
+    void scan_own(Collider* c);
+    void prepare_joints();
+    void before_step(float dt);
+    void after_step(float dt);
+    void write_back();
+    void check_joints();
+    void collect_contacts();
+    void deliver_events();
+    void exits_of(Collider* c, Rigidbody* body);
+    void sync_if_changed();
+    void refresh_aabb(btCollisionObject* o);
+
+    // Queries.
+    bool accepts(const Collider* c, uint32_t mask, bool triggers) const;
+    bool hit_triggers(QueryTriggerInteraction q) const;
+    bool vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit);
+
+    std::unique_ptr<State> s_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<Collider*> own_;  // colliders with a Bullet object of their own
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Joint*> joints_;
+    size_t collider_total_ = 0;
+    uint32_t next_id_ = 1;
+    uint32_t ignore_[32] = {};
+    Vec3 gravity_{0, -9.81f, 0};
+    bool queries_hit_triggers_ = true;
+    bool auto_sync_ = true;
+    bool stepping_ = false;
+    uint64_t synced_serial_ = 0;
+    float step_dt_ = 0.02f;
+};
+
+}  // namespace qn

@@ -1,0 +1,58 @@
+#pragma once
+// The per-App side of rendering: the renderers and cameras that are active and enabled, the recorded
+// immediate-mode draws, and the lighting environment. In the render phase it works out which renderers
+// some camera sees (their world box against each enabled camera's view, culling mask and per-layer cull
+// distance) and tells the objects whose renderers changed, then calls the immediate-mode drawers.
+#include "platform/engine/Service.hpp"
+#include "platform/math/Color.hpp"
+#include "platform/render/GUI.hpp"
+#include "platform/render/RenderSettings.hpp"
+
+#include <vector>
+
+namespace qn {
+
+class Camera;
+class Renderer;
+
+class RenderSystem : public Service {
+ public:
+    // The system of the current App without creating one (none when nothing registered yet).
+    static RenderSystem* find();
+    static RenderSystem& get();
+
+    void begin_frame() override;
+    void render() override;
+
+    void add_renderer(Renderer* r);
+    void remove_renderer(Renderer* r);
+    void add_camera(Camera* c);
+    void remove_camera(Camera* c);
+    size_t renderer_count() const { return renderers_.size(); }
+
+    // Immediate-mode state.
+    std::vector<GuiDraw> draws;
+    Mat4 gui_matrix{1.0f};
+    bool reported_null_texture = false;
+
+    // Lighting environment.
+    Color ambient_sky{0.212f, 0.227f, 0.259f, 1};
+    float ambient_intensity = 1;
+    Ref<Material> skybox;
+    bool fog = false;
+    Color fog_color{0.5f, 0.5f, 0.5f, 1};
+    FogMode fog_mode = FogMode::ExponentialSquared;
+    float fog_density = 0.01f;
+    float fog_start = 0;
+    float fog_end = 300;
+
+ private:
+    void update_visibility();
+    void call_drawers();
+
+    std::vector<Renderer*> renderers_;  // unordered (removal swaps the last one in)
+    std::vector<Camera*> cameras_;      // in the order they were enabled
+    std::vector<Ref<Renderer>> left_while_visible_;
+};
+
+}  // namespace qn

@@ -1,0 +1,4 @@
+#pragma once
+namespace qn {
+void register_traffic_classes();
+}  // namespace qn

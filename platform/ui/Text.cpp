@@ -1,0 +1,11 @@
+#include "platform/ui/Text.hpp"
+
+namespace qn {
+
+void Text::bind(Binder<Text>& b) {
+    b.inherit<Graphic>();
+    b.field("text", &Text::text);
+    b.field("fontSize", &Text::font_size);
+}
+
+}  // namespace qn

@@ -1,0 +1,166 @@
+// Trigger and collision callbacks: who receives them, in what sequence, and what happens when one side
+// goes away in the middle of a contact.
+#include "physics_test_util.hpp"
+
+using namespace qn;
+using namespace qn::physics_test;
+
+namespace {
+
+class TriggerTest : public PhysicsTest {
+ protected:
+    // A static trigger cube of size 2 at the origin and a kinematic ball walking along x.
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        zone = object("Zone", {0, 0, 0});
+        zone_collider = box(zone, {2, 2, 2}, true);
+        zone_probe = zone->add_component<ContactProbe>();
+        walker = object("Walker", {-3, 0, 0});
+        walker_collider = sphere(walker, 0.25f);
+        walker_body = body(walker, true);
+        walker_probe = walker->add_component<ContactProbe>();
+    }
+    void walk_to(float x) {
+        walker->transform()->set_position({x, 0, 0});
+        steps(1);
+    }
+    GameObject* zone = nullptr;
+    BoxCollider* zone_collider = nullptr;
+    ContactProbe* zone_probe = nullptr;
+    GameObject* walker = nullptr;
+    SphereCollider* walker_collider = nullptr;
+    Rigidbody* walker_body = nullptr;
+    ContactProbe* walker_probe = nullptr;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(TriggerTest, WalkingInAndOutGivesEnterStaysExitOnBothSides) {
+    walk_to(-2);
+    EXPECT_TRUE(zone_probe->events.empty());
+    walk_to(-1.1f);  // the ball reaches x = -0.85: inside
+    EXPECT_EQ(zone_probe->events, Events{"TriggerEnter Walker"});
+    EXPECT_EQ(walker_probe->events, Events{"TriggerEnter Zone"});
+    walk_to(0);
+    walk_to(1);
+    EXPECT_EQ(zone_probe->trigger_stays, 2);
+    EXPECT_EQ(walker_probe->trigger_stays, 2);
+    walk_to(1.5f);  // out by 0.25
+    EXPECT_EQ(zone_probe->events, (Events{"TriggerEnter Walker", "TriggerExit Walker"}));
+    EXPECT_EQ(walker_probe->events, (Events{"TriggerEnter Zone", "TriggerExit Zone"}));
+    EXPECT_EQ(zone_probe->collision_stays + walker_probe->collision_stays, 0);
+}
+
+TEST_F(TriggerTest, DisablingInsideExitsAtOnceAndEnablingEntersAgain) {
+    walk_to(0);
+    walker_collider->set_enabled(false);
+    // Delivered inside the call, to both sides: the walker's object is still active.
+    EXPECT_EQ(zone_probe->events, (Events{"TriggerEnter Walker", "TriggerExit Walker"}));
+    EXPECT_EQ(walker_probe->events, (Events{"TriggerEnter Zone", "TriggerExit Zone"}));
+    steps(2);
+    EXPECT_EQ(zone_probe->events.size(), 2u);
+    walker_collider->set_enabled(true);
+    steps(1);
+    EXPECT_EQ(zone_probe->events.back(), "TriggerEnter Walker");
+}
+
+TEST_F(TriggerTest, DeactivatingInsideExitsOnlyTheSideThatStaysActive) {
+    walk_to(0);
+    zone->set_active(false);
+    EXPECT_EQ(walker_probe->events, (Events{"TriggerEnter Zone", "TriggerExit Zone"}));
+    EXPECT_EQ(zone_probe->events, Events{"TriggerEnter Walker"});
+    steps(3);
+    EXPECT_EQ(walker_probe->events.size(), 2u);
+    zone->set_active(true);
+    steps(1);
+    EXPECT_EQ(walker_probe->events.back(), "TriggerEnter Zone");
+}
+
+TEST_F(TriggerTest, DestroyingInsideStillGivesTheOtherSideItsExit) {
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "destroy_immediate" : "destroy");
+        zone_probe->events.clear();
+        GameObject* visitor = object("Visitor", {0, 0, 0});
+        sphere(visitor, 0.25f);
+        body(visitor, true);
+        steps(1);
+        ASSERT_EQ(zone_probe->events, Events{"TriggerEnter Visitor"});
+        if (immediate) {
+            app.destroy_immediate(visitor);
+        } else {
+            app.destroy(visitor);
+            steps(1);
+        }
+        EXPECT_EQ(zone_probe->events, (Events{"TriggerEnter Visitor", "TriggerExit Visitor"}));
+        steps(2);
+        EXPECT_EQ(zone_probe->events.size(), 2u);
+    }
+}
+
+TEST_F(TriggerTest, TwoStaticCollidersNeverReport) {
+    GameObject* stone = object("Stone", {0, 0, 0});
+    sphere(stone, 0.5f);
+    steps(5);
+    EXPECT_TRUE(zone_probe->events.empty());
+    EXPECT_EQ(zone_probe->trigger_stays, 0);
+}
+
+TEST_F(TriggerTest, DisabledComponentsStillReceiveAndInactiveObjectsDoNot) {
+    zone_probe->set_enabled(false);
+    walk_to(0);
+    EXPECT_EQ(zone_probe->events, Events{"TriggerEnter Walker"});
+}
+
+TEST_F(TriggerTest, ATriggerOnAChildOfABodyReportsToTheChildAndToTheBodysObject) {
+    GameObject* car = object("Car", {0, 0, 10});
+    box(car, {2, 1, 4});
+    body(car, false, false);
+    auto* car_probe = car->add_component<ContactProbe>();
+    GameObject* handle = object("Handle", {1.5f, 0, 10}, car->transform());
+    box(handle, {0.5f, 1, 0.5f}, true);
+    auto* handle_probe = handle->add_component<ContactProbe>();
+
+    walker->transform()->set_position({1.5f, 0, 10});
+    steps(1);
+    EXPECT_EQ(handle_probe->events, Events{"TriggerEnter Walker"});
+    EXPECT_EQ(car_probe->events, Events{"TriggerEnter Walker"});
+    EXPECT_EQ(walker_probe->events, Events{"TriggerEnter Handle"});
+    EXPECT_EQ(handle->get_component<BoxCollider>()->attached_rigidbody(), car->get_component<Rigidbody>());
+}
+
+TEST_F(TriggerTest, ATriggerPairNeverReportsCollisions) {
+    GameObject* ball = object("Ball", {0, 3, 0});
+    sphere(ball, 0.25f);
+    body(ball);
+    auto* ball_probe = ball->add_component<ContactProbe>();
+    floor();
+    for (int i = 0; i < 100; ++i) steps(1);
+    EXPECT_EQ(ball_probe->events, (Events{"TriggerEnter Zone", "CollisionEnter Floor"}));
+    EXPECT_EQ(zone_probe->events, Events{"TriggerEnter Ball"});  // it rests in the zone's lower half
+    EXPECT_GT(ball_probe->trigger_stays, 0);
+}
+
+// A callback that takes both sides down at once must leave the engine standing.
+struct Wrecker : Component {
+    void OnTriggerEnter(Collider* other) override {
+        App& app = game_object()->app();
+        app.destroy_immediate(other->game_object());
+        app.destroy_immediate(game_object());
+    }
+};
+
+TEST_F(TriggerTest, ACallbackMayDestroyBothSidesImmediately) {
+    zone->add_component<Wrecker>();
+    GameObject* second = object("Second", {0, 0.1f, 0});
+    sphere(second, 0.25f);
+    body(second, true);
+    Ref<GameObject> zone_ref(zone), walker_ref(walker), second_ref(second);
+    walker->transform()->set_position({0, 0, 0});
+    steps(1);
+    EXPECT_FALSE(zone_ref);
+    // Whichever visitor came first went with the zone; the other saw it leave or never met it.
+    EXPECT_TRUE(!walker_ref || !second_ref);
+    steps(3);
+}
+
+}  // namespace

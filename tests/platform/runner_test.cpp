@@ -1,0 +1,454 @@
+#include "app/runner/ScenarioRunner.hpp"
+#include "app/runner/ScriptParser.hpp"
+#include "app/runner/ValueCompare.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/prefs/PrefsStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace qn;
+using Json = nlohmann::json;
+using K = ScriptValue::Kind;
+
+namespace {
+
+ScriptCommand parse_ok(const std::string& line) {
+    ScriptCommand c;
+    std::string error;
+    EXPECT_EQ(parse_script_line(line, 1, c, error), ParsedLine::Command) << line << ": " << error;
+    return c;
+}
+
+// --- parsing ------------------------------------------------------------------------------------
+
+TEST(RunnerParse, TokensKeepQuotedBlanksAndEscapes) {
+    std::vector<ScriptToken> t;
+    std::string error;
+    ASSERT_TRUE(tokenize_script_line(R"(send  "/Main  Camera"  Say "a \"b\" \\c" @"/X Y" 5)", t, &error));
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_TRUE(t[1].quoted);
+    EXPECT_EQ(t[1].text, "/Main  Camera");
+    EXPECT_EQ(t[3].text, R"(a "b" \c)");
+    EXPECT_FALSE(t[4].quoted);  // an object path, not a text
+    EXPECT_EQ(t[4].text, "@/X Y");
+    EXPECT_FALSE(t[5].quoted);
+
+    for (const char* bad : {R"(echo "open)", R"(x "a"b)", R"(x a"b")"}) {
+        EXPECT_FALSE(tokenize_script_line(bad, t, &error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RunnerParse, ValuesAreTypedByHowTheyAreWritten) {
+    struct Case {
+        ScriptToken token;
+        K kind;
+        bool argument;
+    };
+    const Case cases[] = {
+        {{"5", false}, K::Int, true},           {{"-12", false}, K::Int, true},
+        {{"2.5", false}, K::Float, true},       {{"1e3", false}, K::Float, true},
+        {{"true", false}, K::Bool, true},       {{"none", false}, K::None, true},
+        {{"5", true}, K::String, true},         {{"@Main_Menu", false}, K::Object, true},
+        {{"Load_Mission", false}, K::String, false}, {{"inf", false}, K::String, false},
+        {{"nan", false}, K::String, false},     {{"1.2.3", false}, K::String, false},
+    };
+    for (const Case& c : cases) {
+        ScriptValue v = parse_script_value(c.token);
+        EXPECT_EQ(v.kind, c.kind) << c.token.text;
+        EXPECT_EQ(is_argument_token(c.token), c.argument) << c.token.text;
+    }
+    EXPECT_EQ(parse_script_value({"@/A/B", false}).text, "/A/B");
+    EXPECT_EQ(parse_script_value({"@UI_element.player", false}).text, "@UI_element.player");
+}
+
+TEST(RunnerParse, PathsRunOverBlanksUpToWhatTheCommandNeeds) {
+    struct Case {
+        std::string line;
+        CommandKind kind;
+        std::string path, name, component, member;
+        size_t values;
+    };
+    const Case cases[] = {
+        {"tap /Main Camera/Canvas/Phone/Button_Map", CommandKind::Tap, "/Main Camera/Canvas/Phone/Button_Map", "", "", "", 0},
+        {"send /Main Camera Load_Mission", CommandKind::Send, "/Main Camera", "Load_Mission", "", "", 0},
+        {"send /Car 2 Go 5", CommandKind::Send, "/Car 2", "Go", "", "", 1},
+        {"send @Main_Menu Say \"two words\"", CommandKind::Send, "@Main_Menu", "Say", "", "", 1},
+        {"send \"/Main  Camera\" Ping", CommandKind::Send, "/Main  Camera", "Ping", "", "", 0},
+        {"call @ThirdPersonUserControl ThirdPersonUserControl.Restore_fatigue_value 0", CommandKind::Call,
+         "@ThirdPersonUserControl", "", "ThirdPersonUserControl", "Restore_fatigue_value", 1},
+        {"call /Main Camera UI_element.Set_World_Time 8 30", CommandKind::Call, "/Main Camera", "", "UI_element",
+         "Set_World_Time", 2},
+        {"call @UI_element.player Player.Take @\"/A B\"", CommandKind::Call, "@UI_element.player", "", "Player", "Take", 1},
+        {"expect field /Main Camera UI_element.time_world_h == 8", CommandKind::ExpectField, "/Main Camera", "",
+         "UI_element", "time_world_h", 1},
+        {"expect field @MainCamera Transform.position.y >= 1.5", CommandKind::ExpectField, "@MainCamera", "",
+         "Transform", "position.y", 1},
+        {"expect text /Main Camera/Canvas/Money == \"$200\"", CommandKind::ExpectText, "/Main Camera/Canvas/Money", "",
+         "", "", 1},
+        {"expect active /Canvas/Panel One false", CommandKind::ExpectActive, "/Canvas/Panel One", "", "", "", 1},
+        {"expect log \"Please enter pool\"", CommandKind::ExpectLog, "", "Please enter pool", "", "", 0},
+        {"expect log not Please enter", CommandKind::ExpectNoLog, "", "Please enter", "", "", 0},
+        {"scene tests/fixtures/my pool.json", CommandKind::Scene, "", "tests/fixtures/my pool.json", "", "", 0},
+        {"  echo   hello   there  ", CommandKind::Echo, "", "hello   there", "", "", 0},
+        {"key press F", CommandKind::KeyPress, "", "F", "", "", 0},
+        {"touch begin 0 900 400", CommandKind::TouchBegin, "", "", "", "", 3},
+        {"mouse down", CommandKind::MouseDown, "", "", "", "", 1},
+    };
+    for (const Case& c : cases) {
+        ScriptCommand cmd = parse_ok(c.line);
+        EXPECT_EQ(cmd.kind, c.kind) << c.line;
+        EXPECT_EQ(cmd.path, c.path) << c.line;
+        EXPECT_EQ(cmd.name, c.name) << c.line;
+        EXPECT_EQ(cmd.component, c.component) << c.line;
+        EXPECT_EQ(cmd.member, c.member) << c.line;
+        EXPECT_EQ(cmd.values.size(), c.values) << c.line;
+    }
+    ScriptCommand c;
+    std::string error;
+    for (const char* skip : {"", "   ", "# a comment", "   # indented"})
+        EXPECT_EQ(parse_script_line(skip, 1, c, error), ParsedLine::Blank) << skip;
+}
+
+TEST(RunnerParse, MalformedLinesSayWhatIsWrong) {
+    struct Case {
+        std::string line;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"jump 3", "unknown command 'jump'"},
+        {"frames -1", "whole number"},
+        {"frames 2.5", "whole number"},
+        {"wait", "wait SECONDS"},
+        {"wait -1", "not below 0"},
+        {"seed x", "whole number"},
+        {"pref set money double 5", "int, float or string"},
+        {"pref set money int 2.5", "whole number"},
+        {"send /Main", "send PATH NAME"},
+        {"send /A Msg 1 2", "one argument at most"},
+        {"send 5", "send PATH NAME"},
+        {"call /A Ping", "Component.Operation"},
+        {"expect pref money < \"a\"", "compares numbers"},
+        {"expect pref money ~ 5", "one of =="},
+        {"expect field /A count == 1", "Component.field"},
+        {"expect field /A C.items[x] == 1", "expected a field"},
+        {"expect text /A < \"x\"", "compares numbers"},
+        {"expect active /A maybe", "true or false"},
+        {"expect log", "missing log text"},
+        {"expect log not", "missing log text"},
+        {"expect nothing", "expect pref|field"},
+        {"tap @Main Menu", "an @ path is one word"},
+        {"tap @1abc", "an @ path is"},
+        {"tap /A \"B\"", "quote the whole object path"},
+        {"key hold F", "key down|up|press"},
+        {"touch begin 0 10", "touch begin|move ID X Y"},
+        {"touch end 100", "from 0 to 99"},
+        {"axis Vertical fast", "expected a number"},
+        {"set system_language", "set NAME VALUE"},
+    };
+    for (const Case& c : cases) {
+        ScriptCommand cmd;
+        std::string error;
+        EXPECT_EQ(parse_script_line(c.line, 1, cmd, error), ParsedLine::Malformed) << c.line;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " -> " << error;
+    }
+}
+
+// --- comparisons --------------------------------------------------------------------------------
+
+TEST(RunnerCompare, NumbersFlagsTextsAndReferences) {
+    auto value = [](const char* w, bool quoted = false) { return parse_script_value({w, quoted}); };
+    struct Case {
+        Json actual;
+        const char* op;
+        ScriptValue expected;
+        bool passed;
+    };
+    const Json ref = {{"ref", "/Main Camera/Player"}, {"component", "Player"}};
+    const Case cases[] = {
+        {7, "==", value("7"), true},
+        {7, "!=", value("7"), false},
+        {7, "<", value("8"), true},
+        {7, ">=", value("7.5"), false},
+        {0.8f, "==", value("0.8"), true},  // a 32-bit float read back
+        {0.8f, "<=", value("0.8"), true},
+        {0.8f, "<", value("0.8"), false},
+        {1.00005f, "==", value("1"), true},  // within 1e-4
+        {1.0002f, "==", value("1"), false},
+        {1.0002f, ">", value("1"), true},
+        {123456.7f, "==", value("123456.7"), true},
+        {true, "==", value("true"), true},
+        {false, "!=", value("true"), true},
+        {"$200", "==", value("$200", true), true},
+        {"$200", "!=", value("$201", true), true},
+        {nullptr, "==", value("none"), true},
+        {ref, "!=", value("none"), true},
+        {ref, "==", value("/Main Camera/Player", true), true},
+        {Json{{"asset", "Sounds/UI/Click"}}, "==", value("Sounds/UI/Click"), true},
+    };
+    for (const Case& c : cases) {
+        CompareOutcome r = compare_values(c.actual, *parse_compare_op(c.op), c.expected);
+        EXPECT_TRUE(r.problem.empty()) << c.actual.dump() << " " << c.op << " " << c.expected.written << ": " << r.problem;
+        EXPECT_EQ(r.passed, c.passed) << c.actual.dump() << " " << c.op << " " << c.expected.written;
+    }
+
+    // Values of different kinds never compare equal, and say why.
+    const std::pair<Json, ScriptValue> mismatches[] = {
+        {"5", value("5")}, {5, value("5", true)}, {1, value("true")}, {ref, value("3")}};
+    for (const auto& [actual, expected] : mismatches) {
+        CompareOutcome r = compare_values(actual, CompareOp::Eq, expected);
+        EXPECT_FALSE(r.passed) << actual.dump();
+        EXPECT_FALSE(r.problem.empty()) << actual.dump();
+    }
+    EXPECT_FALSE(compare_values("b", CompareOp::Lt, value("3")).problem.empty());
+}
+
+TEST(RunnerCompare, MemberStepsWalkVectorsRecordsAndLists) {
+    const Json v = {{"items", Json::array({Json{{"price", 5}}, Json{{"price", 9}}})}, {"pos", {1.0, 2.0, 3.0}}};
+    struct Case {
+        const char* member;
+        Json found;  // null: the walk fails
+    };
+    const Case cases[] = {
+        {"f.items[1].price", 9}, {"f.pos.y", 2.0}, {"f.pos.b", 3.0}, {"f.pos", v["pos"]},
+        {"f.pos.w", nullptr},    {"f.items[2]", nullptr}, {"f.items.x", nullptr}, {"f.pos[0].price", nullptr},
+        {"f.missing", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string field, error;
+        std::vector<MemberStep> steps;
+        ASSERT_TRUE(parse_member_path(c.member, field, steps, &error)) << c.member;
+        const Json* got = walk_member(v, steps, error);
+        if (c.found.is_null()) {
+            EXPECT_EQ(got, nullptr) << c.member;
+            EXPECT_FALSE(error.empty()) << c.member;
+        } else {
+            ASSERT_NE(got, nullptr) << c.member << ": " << error;
+            EXPECT_EQ(*got, c.found) << c.member;
+        }
+    }
+}
+
+// --- running ------------------------------------------------------------------------------------
+
+struct RunnerEntry {
+    int price = 0;
+    static void bind(RecordBinder<RunnerEntry>& b) { b.field("price", &RunnerEntry::price); }
+};
+
+struct RunnerProbe : Component {
+    static void bind(Binder<RunnerProbe>& b) {
+        b.field("count", &RunnerProbe::count);
+        b.field("speed", &RunnerProbe::speed);
+        b.field("label", &RunnerProbe::label);
+        b.field("target", &RunnerProbe::target);
+        b.field("items", &RunnerProbe::items);
+        b.field("presses", &RunnerProbe::presses);
+        b.field("held", &RunnerProbe::held);
+        b.op("Add", &RunnerProbe::Add);
+        b.op("Pair", &RunnerProbe::Pair);
+        b.op("Label", &RunnerProbe::Label);
+        b.op("Aim", &RunnerProbe::Aim);
+        b.op("Place", &RunnerProbe::Place);
+        b.op("Later", &RunnerProbe::Later);
+    }
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    Ref<GameObject> target;
+    std::vector<RunnerEntry> items;
+    int presses = 0;
+    int held = 0;
+
+    void Update() override {
+        if (Input::get_key_down(KeyCode::F)) ++presses;
+        if (Input::get_key(KeyCode::F)) ++held;
+    }
+    void Add(int n) { count += n; }
+    void Pair(int n, float s) {
+        count = n;
+        speed = s;
+    }
+    void Label(std::string s) { label = std::move(s); }
+    void Aim(GameObject* go) { target = go; }
+    void Place(Transform* t) { t->set_position({1, 2, 3}); }
+    Routine Later() {
+        co_await wait_seconds(1);
+        ++count;
+    }
+};
+
+// A camera object with the probe and a small hierarchy, one branch of it inactive.
+class RunnerRun : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        ClassRegistry::instance().add<RunnerProbe>("RunnerProbe");
+        camera = app.create_object("Main Camera");
+        camera->set_tag("MainCamera");
+        probe = camera->add_component<RunnerProbe>();
+        GameObject* canvas = app.create_object("Canvas", camera->transform());
+        money = app.create_object("Money Label", canvas->transform());
+        GameObject* hidden = app.create_object("Hidden", canvas->transform());
+        hidden->set_active(false);
+        probe->target = money;
+        probe->items = {{5}, {9}};
+    }
+    void TearDown() override { Settings::reset(); }
+
+    int run(const std::string& script) {
+        RunnerOptions options;
+        options.out = &out;
+        options.err = &err;
+        runner = std::make_unique<ScenarioRunner>(app, options);
+        return runner->run_text(script, "t.scenario");
+    }
+
+    App app{{.seed = 1, .echo_log = false}};
+    GameObject* camera = nullptr;
+    GameObject* money = nullptr;
+    RunnerProbe* probe = nullptr;
+    std::ostringstream out, err;
+    std::unique_ptr<ScenarioRunner> runner;
+};
+
+TEST_F(RunnerRun, DrivesObjectsByPathTypeAndReference) {
+    const int status = run(R"(
+send /Main Camera Add 2
+send @RunnerProbe Add 3
+call @MainCamera RunnerProbe.Pair 7 2.5
+call /Main Camera RunnerProbe.Label "a b"
+call @RunnerProbe RunnerProbe.Place @RunnerProbe.target
+expect field @RunnerProbe RunnerProbe.count == 7
+expect field Main Camera RunnerProbe.speed == 2.5
+expect field /Main Camera RunnerProbe.label == "a b"
+expect field @RunnerProbe RunnerProbe.items[1].price > 8
+expect field @RunnerProbe.target Transform.position.y == 2
+expect field @RunnerProbe RunnerProbe.target == "/Main Camera/Canvas/Money Label"
+call /Main Camera RunnerProbe.Aim @"/Main Camera/Canvas"
+expect field @MainCamera RunnerProbe.target == @"/Main Camera/Canvas"
+expect active /Main Camera/Canvas/Hidden false
+expect active @RunnerProbe.target true
+call @RunnerProbe RunnerProbe.Later
+wait 1.1
+expect field @RunnerProbe RunnerProbe.count == 8
+echo done
+)");
+    EXPECT_EQ(status, ScenarioRunner::kPassed) << runner->message();
+    EXPECT_EQ(runner->expectations_met(), 10);
+    EXPECT_NE(out.str().find("done\n"), std::string::npos);
+}
+
+TEST_F(RunnerRun, FirstFailedExpectationStopsAndNamesItsLine) {
+    const int status = run("pref set money int 500\n"
+                           "expect pref money == 500\n"
+                           "\n"
+                           "expect pref money == 700\n"
+                           "pref set money int 1\n");
+    EXPECT_EQ(status, ScenarioRunner::kFailed);
+    EXPECT_EQ(runner->failed_line(), 4);
+    EXPECT_NE(runner->message().find("t.scenario:4: expectation failed: pref money is 500, expected == 700"),
+              std::string::npos)
+        << runner->message();
+    EXPECT_EQ(app.prefs().get_int("money"), 500);  // nothing after the failure ran
+    EXPECT_NE(err.str().find("t.scenario:4:"), std::string::npos);
+}
+
+TEST_F(RunnerRun, FailuresOfEachExpectationKind) {
+    struct Case {
+        std::string script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"expect field @RunnerProbe RunnerProbe.count != 0", "RunnerProbe.count is 0, expected != 0"},
+        {"expect field @RunnerProbe RunnerProbe.nothing == 0", "binds no field 'nothing'"},
+        {"expect field @RunnerProbe RunnerProbe.items[5].price == 0", "past the end"},
+        {"expect field @NoSuchType Transform.position.x == 0", "no component type is named 'NoSuchType'"},
+        {"expect field /Main Camera/Canvas RunnerProbe.count == 0", "/Main Camera/Canvas has no RunnerProbe"},
+        {"expect field /Nowhere Transform.position.x == 0", "no object at /Nowhere"},
+        {"expect active /Main Camera/Canvas/Hidden true", "is inactive"},
+        {"expect log \"never logged\"", "no line logged so far contains \"never logged\""},
+        {"send @MainCamera Nobody\nexpect log not \"Nobody\"", "the log has \"SendMessage Nobody has no receiver!\""},
+        // A float key is not 0 just because an int read of it gives 0.
+        {"pref set Muscles float 0.2\nexpect pref Muscles == 0", "pref Muscles is 0.2, expected == 0"},
+        {"pref set name string Bob\nexpect pref name == 5", "is a text, not a number"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.script), ScenarioRunner::kFailed) << c.script;
+        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
+    }
+}
+
+TEST_F(RunnerRun, CommandsThatCannotRunAreErrors) {
+    struct Case {
+        std::string script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"send /Nowhere Ping", "t.scenario:1: error: no object at /Nowhere"},
+        {"frames 1\nsend @Nothing Ping", "t.scenario:2: error: no component type is named 'Nothing'"},
+        {"call @RunnerProbe RunnerProbe.Add", "takes 1 argument(s), not 0"},
+        {"call @RunnerProbe RunnerProbe.Add \"x\"", "does not take (string)"},
+        {"call @RunnerProbe RunnerProbe.Fly", "binds no operation 'Fly'"},
+        {"send @MainCamera Add @/Nowhere", "no object at /Nowhere"},
+        {"scene /no/such/scene.json", "did not load"},
+        {"key press Hyper", "no key is named 'Hyper'"},
+        {"save /proc/no/such/dir/save.db", "cannot use /proc/no/such/dir/save.db"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.script), ScenarioRunner::kError) << c.script;
+        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
+    }
+}
+
+TEST_F(RunnerRun, MalformedLinesAreAllListedBeforeAnythingRuns) {
+    EXPECT_EQ(run("pref set money int 5\nframes x\nexpect pref money = 5\nframes 1\n"), ScenarioRunner::kError);
+    EXPECT_EQ(runner->failed_line(), 2);
+    EXPECT_NE(runner->message().find("t.scenario:2: malformed line"), std::string::npos) << runner->message();
+    EXPECT_NE(runner->message().find("t.scenario:3: malformed line"), std::string::npos) << runner->message();
+    EXPECT_FALSE(app.prefs().has_key("money"));
+    EXPECT_EQ(app.frame_count(), 0);
+}
+
+TEST_F(RunnerRun, TimeCommandsFollowGameAndRealTime) {
+    ASSERT_EQ(run("frames 3\ntime-scale 0\nwait 1\ntime-scale 2\nwait 1\nwait-real 0.5\n"), ScenarioRunner::kPassed)
+        << runner->message();
+    // 3 frames, 1 s paused (real time), 1 s of game time at twice the pace, then 0.5 s real at scale 2.
+    EXPECT_NEAR(app.time(), 3 / 60.0 + 1.0 + 1.0, 1.5 / 60);
+    EXPECT_NEAR(app.real_time(), 3 / 60.0 + 1.0 + 0.5 + 0.5, 1.5 / 60);
+    EXPECT_EQ(app.time_scale(), 2.0f);
+}
+
+TEST_F(RunnerRun, KeyPressIsDownForOneFrame) {
+    ASSERT_EQ(run("key press F\nframes 3\nkey down F\nframes 2\nkey up F\nframes 1\n"), ScenarioRunner::kPassed)
+        << runner->message();
+    EXPECT_EQ(probe->presses, 2);
+    EXPECT_EQ(probe->held, 3);
+}
+
+TEST_F(RunnerRun, SettingsAndTheSaveFile) {
+    const std::string dir = ::testing::TempDir() + "runner_save_test";
+    std::filesystem::remove_all(dir);
+    const std::string first = dir + "/first.db", second = dir + "/second.db";
+    ASSERT_EQ(run("set system_language Russian\nset screen_width 1280\nset promotion_host \"7\"\nset save_path " +
+                  first + "\npref set player_money int 700\n"),
+              ScenarioRunner::kPassed)
+        << runner->message();
+    EXPECT_EQ(Settings::system_language(), "Russian");
+    EXPECT_EQ(Settings::screen_width(), 1280);
+    EXPECT_TRUE(Settings::find("promotion_host")->is_string());
+
+    ASSERT_EQ(run("save " + second + "\npref set player_money int 5\n"), ScenarioRunner::kPassed) << runner->message();
+    ASSERT_EQ(run("save memory\npref set player_money int 1\n"), ScenarioRunner::kPassed) << runner->message();
+    EXPECT_TRUE(app.prefs().is_memory());
+    EXPECT_EQ(PrefsStore::open_file(first)->get_int("player_money"), 700);
+    EXPECT_EQ(PrefsStore::open_file(second)->get_int("player_money"), 5);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
