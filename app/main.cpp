@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames_opt);
 
+    bool demo = false;
+    cli.add_flag("--demo", demo,
+                 "Plays the built-in walk-through of a new game on a fresh in-memory save (data/demo/new_game.scenario)");
     std::string script;
     CLI::App* run = cli.add_subcommand("run", "Runs a scenario script (- reads it from standard input)");
     run->add_option("script", script, "The script file, or -")->required();
@@ -150,7 +153,11 @@ int main(int argc, char** argv) {
     }
     if (!data_dir.empty()) qn::Settings::set_data_dir(data_dir);
 
-    if (run->parsed()) {
+    if (demo && !run->parsed()) {
+        // No one taps the headless menu, so the walk-through plays a new game the way a player would.
+        script = (std::filesystem::path(qn::Settings::data_dir()) / "demo" / "new_game.scenario").string();
+    }
+    if (run->parsed() || demo) {
         qn::register_platform_classes();
         qn::register_game_classes();
         qn::RunnerOptions ro;

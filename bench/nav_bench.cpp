@@ -87,7 +87,8 @@ BENCHMARK(BM_BuildCity)
     ->Args({4, 20, 128})
     ->Args({4, 30, 64})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PathAcrossCity(benchmark::State& state) {
     CityScene scene;

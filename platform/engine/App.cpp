@@ -102,7 +102,10 @@ void App::begin_build() { ++build_depth_; }
 void App::end_build() {
     if (build_depth_ == 0) return;
     if (--build_depth_ > 0) return;
-    std::vector<Component*> built = std::move(building_);
+    std::vector<Component*> built;
+    built.reserve(building_.size());
+    for (const Ref<Component>& r : building_)
+        if (Component* c = r.get()) built.push_back(c);
     building_.clear();
     awake_and_enable(built);
 }
@@ -127,7 +130,7 @@ void App::on_component_attached(Component* c) {
     if (hooks & kHookFixedUpdate) list_add(kFixed, c);
     if (hooks & kHookLateUpdate) list_add(kLate, c);
     if (build_depth_ > 0) {
-        building_.push_back(c);
+        building_.emplace_back(c);
         return;
     }
     if (c->game_object_->active_in_hierarchy_) awake_and_enable({c});
@@ -215,7 +218,7 @@ void App::activation_changed(GameObject* root) {
         if (build_depth_ > 0) {
             // Still being built: hooks run when the build ends.
             for (Component* c : comps)
-                if (std::find(building_.begin(), building_.end(), c) == building_.end()) building_.push_back(c);
+                if (std::find(building_.begin(), building_.end(), c) == building_.end()) building_.emplace_back(c);
         } else {
             awake_and_enable(comps);
         }

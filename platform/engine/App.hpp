@@ -170,7 +170,7 @@ class App {
     UpdateList lists_[3];  // Update, FixedUpdate, LateUpdate
     std::vector<Ref<Component>> pending_start_;
     int build_depth_ = 0;
-    std::vector<Component*> building_;
+    std::vector<Ref<Component>> building_;  // Refs: a build may destroy what it made
     std::vector<PendingDestroy> pending_destroy_;
     std::function<void()> pending_scene_;
 

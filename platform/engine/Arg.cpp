@@ -73,18 +73,6 @@ uint64_t mix(uint64_t h, uint64_t w) {
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     return h ^ (h >> 32);
 }
-// Equal characters, for the short names of messages, without a library call.
-bool same_chars(const char* a, const char* b, size_t n) {
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 < n; i += 8)
-            if (load8(a + i) != load8(b + i)) return false;
-        return load8(a + n - 8) == load8(b + n - 8);
-    }
-    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
 uint64_t name_hash(std::string_view s) {
     const char* p = s.data();
     size_t n = s.size();
@@ -113,16 +101,9 @@ struct Interned {
         uint32_t size = 0;
         MessageId id = 0;  // 0: empty
     };
-    struct Recent {
-        const char* chars = nullptr;   // the caller's buffer
-        const char* stored = nullptr;  // the interned name
-        size_t size = 0;
-        MessageId id = 0;
-    };
     std::deque<std::string> names{""};
     std::vector<Entry> table;
     size_t mask = 0;
-    Recent recent[64];
 
     MessageId find(std::string_view name, uint64_t h) const {
         if (table.empty()) return 0;
@@ -165,15 +146,10 @@ MessageId intern_message(std::string_view name) {
     return t.add(name, h);
 }
 
-MessageId find_message(std::string_view name) {
+MessageId detail::find_message_slow(std::string_view name) {
     Interned& t = interned();
-    // Senders mostly pass the same literal again: a cache by the caller's buffer address skips the hash,
-    // and comparing the characters keeps a reused buffer with other text from a wrong answer.
-    Interned::Recent& recent = t.recent[(reinterpret_cast<uintptr_t>(name.data()) >> 3 ^ name.size()) & 63];
-    if (recent.chars == name.data() && recent.size == name.size() && same_chars(recent.stored, name.data(), name.size()))
-        return recent.id;
     const MessageId id = t.find(name, name_hash(name));
-    if (id != 0) recent = {name.data(), t.names[id].data(), name.size(), id};
+    if (id != 0) recent_names[recent_slot(name)] = {name.data(), t.names[id].data(), name.size(), id};
     return id;
 }
 

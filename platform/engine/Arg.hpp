@@ -2,6 +2,9 @@
 // The one argument a message by name, a scene event or a scripted call carries.
 #include "platform/engine/Object.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -56,8 +59,42 @@ class Arg {
 // Operation and message names are interned once; a send then costs a small integer lookup per component.
 using MessageId = uint32_t;
 MessageId intern_message(std::string_view name);
-// 0 when the name was never interned (so nothing can bind it).
-MessageId find_message(std::string_view name);
+namespace detail {
+// The names looked up lately, by the address of the caller's text: senders mostly pass the same literal
+// again. Plain zeroed data, so usable from any static initialiser.
+struct RecentName {
+    const char* chars;   // the caller's text
+    const char* stored;  // the interned name
+    size_t size;
+    MessageId id;
+};
+inline RecentName recent_names[64];
+inline size_t recent_slot(std::string_view name) {
+    return (reinterpret_cast<uintptr_t>(name.data()) >> 3 ^ name.size()) & 63;
+}
+// Equal characters, eight at a time with the last chunk overlapping: names are short words.
+inline bool same_text(const char* a, const char* b, size_t n) {
+    const auto load8 = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if (n < 8) return std::memcmp(a, b, n) == 0;
+    for (size_t i = 0; i + 8 < n; i += 8)
+        if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+}
+MessageId find_message_slow(std::string_view name);
+}  // namespace detail
+
+// 0 when the name was never interned (so nothing can bind it). A name seen lately at the same address is
+// found without hashing; its characters are compared, so a buffer reused for other text is read afresh.
+inline MessageId find_message(std::string_view name) {
+    const detail::RecentName& r = detail::recent_names[detail::recent_slot(name)];
+    if (r.id != 0 && r.chars == name.data() && r.size == name.size() && detail::same_text(r.stored, name.data(), r.size))
+        return r.id;
+    return detail::find_message_slow(name);
+}
 const std::string& message_name(MessageId id);
 
 // A message name interned at construction, for senders on a hot path.

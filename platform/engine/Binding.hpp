@@ -611,6 +611,12 @@ class ClassRegistry {
             Binder<T> b(*raw);
             T::bind(b);
         }
+        if (!raw->find_field("enabled")) {
+            // Every component's enabled flag reads and writes like a field (scripts, scene events).
+            Binder<T> b(*raw);
+            b.template property<bool>("enabled", [](const T& c) { return c.enabled(); },
+                                      [](T& c, bool on) { c.set_enabled(on); });
+        }
         store(std::move(info));
         return *raw;
     }

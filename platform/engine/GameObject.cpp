@@ -89,11 +89,25 @@ int GameObject::send_message(std::string_view name, const Arg& arg, SendMode mod
     return send_message(id, arg, mode);
 }
 
+namespace {
+// Calls one receiver when its operation takes the argument; a routine it returns starts on it.
+bool deliver(Component* c, const OpInfo* op, std::span<const Arg> args, MessageId id, const Arg& arg) {
+    // A parameterless operation takes any message (it carries one argument at most).
+    if (op->arity != 0 && !op->accepts(args, false)) {
+        log_error("SendMessage {}: {}.{} does not take {}", message_name(id), c->class_info()->name, op->name,
+                  arg_kind_name(arg.kind()));
+        return false;
+    }
+    Routine r = op->call(c, args);
+    if (r.valid()) c->start_routine(std::move(r));
+    return true;
+}
+}  // namespace
+
 int GameObject::send_message(MessageId id, const Arg& arg, SendMode mode) {
     int received = 0;
     if (active_in_hierarchy_ && !destroyed_) {
         std::span<const Arg> args(&arg, arg.is_none() ? 0 : 1);
-        Ref<GameObject> self(this);
         // The receivers are picked before any runs, since one may remove components at once (itself,
         // another) and shift the list. They are held by slot and generation, as a Ref would, in
         // storage that is left unset: most sends have one receiver and this is the hot path.
@@ -103,6 +117,7 @@ int GameObject::send_message(MessageId id, const Arg& arg, SendMode mode) {
         };
         constexpr size_t kInline = 8;
         Receiver inline_receivers[kInline];
+        Component* first = nullptr;
         size_t count = 0;
         const uint64_t bit = uint64_t{1} << (id & 63u);
         for (const auto& owned : components_) {
@@ -110,36 +125,33 @@ int GameObject::send_message(MessageId id, const Arg& arg, SendMode mode) {
             if (!(c->op_filter_ & bit)) continue;  // most components: no need to reach the class
             const OpInfo* op = c->class_info_->find_op(id);
             if (!op || c->destroyed_) continue;
+            if (count == 0) first = c;
             if (count < kInline) inline_receivers[count] = {c->slot_index(), c->slot_generation(), op};
             ++count;
         }
-        std::vector<Receiver> overflow;  // more receivers than fit: picked again, all of them
-        if (count > kInline) {
-            for (const auto& owned : components_) {
-                Component* c = owned.get();
-                const OpInfo* op = c->class_info_->find_op(id);
-                if (op && !c->destroyed_) overflow.push_back({c->slot_index(), c->slot_generation(), op});
+        if (count == 1) {
+            received = deliver(first, inline_receivers[0].op, args, id, arg) ? 1 : 0;  // nothing ran before it
+        } else if (count > 1) {
+            std::vector<Receiver> overflow;  // more receivers than fit: picked again, all of them
+            if (count > kInline) {
+                for (const auto& owned : components_) {
+                    Component* c = owned.get();
+                    const OpInfo* op = c->class_info_->find_op(id);
+                    if (op && !c->destroyed_) overflow.push_back({c->slot_index(), c->slot_generation(), op});
+                }
             }
-        }
-        const Receiver* receivers = count > kInline ? overflow.data() : inline_receivers;
-        const auto& slots = detail::object_slots();
-        for (size_t i = 0; i < count; ++i) {
-            const Receiver& receiver = receivers[i];
-            const detail::ObjectSlot& slot = slots[receiver.slot];
-            if (slot.gen != receiver.gen) continue;  // removed by an earlier receiver
-            Component* c = static_cast<Component*>(slot.ptr);
-            if (c->destroyed_) continue;
-            const OpInfo* op = receiver.op;
-            // A parameterless operation takes any message (it carries one argument at most).
-            if (op->arity != 0 && !op->accepts(args, false)) {
-                log_error("SendMessage {}: {}.{} does not take {}", message_name(id), c->class_info_->name, op->name,
-                          arg_kind_name(arg.kind()));
-                continue;
+            const Receiver* receivers = count > kInline ? overflow.data() : inline_receivers;
+            const auto& slots = detail::object_slots();
+            Ref<GameObject> self(this);
+            for (size_t i = 0; i < count; ++i) {
+                const Receiver& receiver = receivers[i];
+                const detail::ObjectSlot& slot = slots[receiver.slot];
+                if (slot.gen != receiver.gen) continue;  // removed by an earlier receiver
+                Component* c = static_cast<Component*>(slot.ptr);
+                if (c->destroyed_ || !deliver(c, receiver.op, args, id, arg)) continue;
+                ++received;
+                if (!self) return received;  // destroyed at once by a receiver
             }
-            Routine r = op->call(c, args);
-            ++received;
-            if (r.valid()) c->start_routine(std::move(r));
-            if (!self) return received;  // destroyed at once by a receiver
         }
     }
     if (received == 0 && mode == SendMode::Required) log_error("SendMessage {} has no receiver!", message_name(id));

@@ -21,6 +21,7 @@ void Transform::bind(Binder<Transform>& b) {
     b.property<Vec3>("localScale", [](const Transform& t) { return t.local_scale(); },
                      [](Transform& t, Vec3 v) { t.set_local_scale(v); });
     b.property<int>("childCount", [](const Transform& t) { return t.child_count(); });
+    b.op("Translate", &Transform::translate_xyz);
 }
 
 void Transform::mark_dirty() {

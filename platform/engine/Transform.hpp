@@ -56,6 +56,8 @@ class Transform : public Component {
     void rotate(Vec3 axis, float degrees, Space space = Space::Self);
     void rotate_around(Vec3 point, Vec3 axis, float degrees);
     void translate(Vec3 delta, Space space = Space::Self);
+    // Translate by name (scripts): in world space.
+    void translate_xyz(float x, float y, float z) { translate({x, y, z}, Space::World); }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }

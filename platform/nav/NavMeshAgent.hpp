@@ -63,7 +63,7 @@ class NavMeshAgent : public Component {
     void set_is_stopped(bool on) { stopped_ = on; }
     // The end of the path on the mesh; the agent's own position without a path.
     Vec3 destination() const;
-    // Along the path corners; 0 without a path.
+    // Along the path corners (past the 32nd, a straight line to the end); 0 without a path.
     float remaining_distance() const { return remaining_; }
     Vec3 velocity() const { return velocity_; }
     Vec3 desired_velocity() const { return desired_velocity_; }

@@ -403,6 +403,7 @@ void PhysicsWorld::place_collider(Collider* c) {
     c->bt_object_ = std::move(obj);
     update_own_object(c);
     world_->addCollisionObject(c->bt_object_.get());
+    if (!b) ++tree_changes_;
     refresh_aabb(c->bt_object_.get());  // with the contact margin, so rays along a face still find it
     // Triggers look for what enters them every step; static solids wait for bodies to come.
     if (b || c->is_trigger_) c->bt_object_->forceActivationState(DISABLE_DEACTIVATION);
@@ -964,6 +965,13 @@ void PhysicsWorld::fixed_step(float dt) {
     stepping_ = true;
     world_->stepSimulation(dt, 0, dt);
     stepping_ = false;
+    // Static colliders settle into Bullet's fixed tree a couple of steps after they arrive, one by
+    // one; a scene's worth of them is worth one rebuild of the trees from the top down.
+    if (tree_changes_ >= 32 && ++quiet_steps_ >= 3) {
+        static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
+        tree_changes_ = 0;
+        quiet_steps_ = 0;
+    }
     after_step(dt);
     write_back();
     check_joints();

@@ -171,6 +171,8 @@ class PhysicsWorld : public Service {
     bool auto_sync_ = true;
     bool stepping_ = false;
     uint64_t synced_serial_ = 0;
+    int tree_changes_ = 0;  // static objects added or moved since the broadphase was last rebalanced
+    int quiet_steps_ = 0;
     float step_dt_ = 0.02f;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/render/RenderSystem.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/GuiDrawer.hpp"
 #include "platform/render/GuiDrawerList.hpp"
@@ -108,7 +107,7 @@ bool box_in_view(const ViewPlanes& v, float far, const Bounds& box) {
         const Vec3& n = v.n[i];
         const float k = i == 1 ? far : v.k[i];
         const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-        if (dot(n, d) + k + reach < 0) return false;
+        if (n.x * d.x + n.y * d.y + n.z * d.z + k + reach < 0) return false;
     }
     return true;
 }

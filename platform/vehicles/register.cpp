@@ -1,0 +1,16 @@
+#include "platform/vehicles/register.hpp"
+
+#include "platform/vehicles/TouchDragArea.hpp"
+#include "platform/vehicles/TouchJoystick.hpp"
+#include "platform/vehicles/VehicleInputHub.hpp"
+
+namespace qn {
+
+void register_vehicles_classes() {
+    auto& r = ClassRegistry::instance();
+    r.add<VehicleInputHub>("VehicleInputHub");
+    r.add<TouchJoystick>("TouchJoystick");
+    r.add<TouchDragArea>("TouchDragArea");
+}
+
+}  // namespace qn

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace qn {
+
+void register_player_classes();
+
+}  // namespace qn
