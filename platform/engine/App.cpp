@@ -234,7 +234,7 @@ void App::activation_changed(GameObject* root) {
     }
     for (const Ref<GameObject>& r : objs)
         if (GameObject* go = r.get())
-            for (auto& s : services_) s->object_activation_changed(go, active);
+            for (size_t si = 0; si < services_.size(); ++si) services_[si]->object_activation_changed(go, active);
 }
 
 void App::tag_changed(GameObject* go, const std::string& old_tag) {
@@ -382,7 +382,7 @@ void App::destroy_object_now(GameObject* go) {
     }
     for (const Ref<GameObject>& r : objs)
         if (GameObject* o = r.get())
-            for (auto& s : services_) s->object_destroying(o);
+            for (size_t si = 0; si < services_.size(); ++si) services_[si]->object_destroying(o);
     if (!go) return;
     GameObject* top = objs.front().get();
     if (!top) return;  // a hook already took it
@@ -441,7 +441,7 @@ void App::destroy_component_now(Component* c) {
 }
 
 void App::destroy_all_objects() {
-    for (auto& s : services_) s->scene_unloading();
+    for (size_t si = 0; si < services_.size(); ++si) services_[si]->scene_unloading();
     pending_destroy_.clear();
     for (int round = 0; round < 8 && !roots_.empty(); ++round) {
         std::vector<Ref<GameObject>> roots;
@@ -511,6 +511,8 @@ void App::run_list(int which, F&& call) {
         UpdateBucket* bucket = l.buckets[b].get();
         std::vector<Component*>& items = bucket->items;
         for (size_t i = 0; i < items.size(); ++i) {
+            // Each component is its own allocation: ask for the ones ahead while this one runs.
+            if (i + 8 < items.size()) __builtin_prefetch(items[i + 8]);
             Component* c = items[i];
             if (c && c->update_ready_) call(c);
         }
@@ -529,7 +531,7 @@ void App::run_fixed_steps() {
         fixed_accum_ -= fixed_dt_;
         in_fixed_ = true;
         run_list(kFixed, [](Component* c) { c->FixedUpdate(); });
-        for (auto& s : services_) s->fixed_step(fixed_dt_);
+        for (size_t si = 0; si < services_.size(); ++si) services_[si]->fixed_step(fixed_dt_);
         ++fixed_steps_;
         in_fixed_ = false;
         routines_->resume_fixed_step();
@@ -546,21 +548,22 @@ void App::step(float real_dt) {
     dt_ = std::min(real_dt * time_scale_, max_dt_);
     game_time_ += dt_;
 
-    for (auto& s : services_) s->begin_frame();
+    // Services by index throughout: a hook may create another service.
+    for (size_t si = 0; si < services_.size(); ++si) services_[si]->begin_frame();
     run_pending_starts();
     run_fixed_steps();
-    for (auto& s : services_) s->latch_input();
+    for (size_t si = 0; si < services_.size(); ++si) services_[si]->latch_input();
     run_list(kUpdate, [](Component* c) { c->Update(); });
     routines_->run_due_invokes();
     routines_->resume_frame_waits();
-    for (auto& s : services_) s->animate(dt_);
+    for (size_t si = 0; si < services_.size(); ++si) services_[si]->animate(dt_);
     run_list(kLate, [](Component* c) { c->LateUpdate(); });
-    for (auto& s : services_) s->render();
+    for (size_t si = 0; si < services_.size(); ++si) services_[si]->render();
     ++eof_passes_;
     routines_->resume_end_of_frame();
     run_destructions();
     for (int w = 0; w < 3; ++w) compact(w);
-    for (auto& s : services_) s->end_frame();
+    for (size_t si = 0; si < services_.size(); ++si) services_[si]->end_frame();
     if (pending_scene_) {
         auto load = std::move(pending_scene_);
         pending_scene_ = nullptr;

@@ -151,7 +151,7 @@ float move_towards_angle(float cur, float target, float max_delta) {
 float sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
 
 bool approximately(float a, float b) {
-  constexpr float kTiny = 1.401298464e-45f * 8.0f;  // Unity's Mathf.Epsilon * 8
+  constexpr float kTiny = 1.401298464e-45f * 8.0f;  // the smallest float, times 8
   return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), kTiny);
 }
 
@@ -372,7 +372,7 @@ float angle(Quat a, Quat b) {
   const float na = std::sqrt(dot(a, a)), nb = std::sqrt(dot(b, b));
   if (!(na > 0.0f) || !(nb > 0.0f)) return 0.0f;
   const double d = std::min(std::fabs(double(dot(a, b)) / (double(na) * nb)), 1.0);
-  if (d > 1.0 - 1e-6) return 0.0f;  // as Unity: equal within float precision
+  if (d > 1.0 - 1e-6) return 0.0f;  // equal within float precision
   return float(std::acos(d) * 2.0 * (180.0 / 3.14159265358979323846));
 }
 

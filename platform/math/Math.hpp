@@ -1,6 +1,6 @@
 // The math layer of the engine: scalar helpers, vectors, quaternions, rounding; includes the
-// colour, random and number-text headers. Semantics follow Unity's Mathf / Vector3 / Quaternion
-// unless noted (see ENGINE.md "Conventions").
+// colour, random and number-text headers, with the usual game-math semantics for scalars, vectors and quaternions
+// unless noted.
 //
 // Coordinates: y up, left-handed, +z forward, +x right. Yaw 0 faces +z, yaw 90 faces +x.
 // Euler angles in degrees apply z, then x, then y:
@@ -38,7 +38,7 @@ float move_towards(float cur, float target, float max_delta);
 Vec2 move_towards(Vec2 cur, Vec2 target, float max_delta);
 Vec3 move_towards(Vec3 cur, Vec3 target, float max_delta);
 
-/// Critically damped spring toward target (Unity's SmoothDamp), velocity kept by the caller.
+/// Critically damped spring toward target, velocity kept by the caller.
 /// dt <= 0: cur is returned unchanged (velocity too). smooth_time <= 1e-4: arrives at once and
 /// velocity becomes zero. Never overshoots target.
 float smooth_damp(float cur, float target, float& velocity, float smooth_time, float dt,
@@ -59,7 +59,7 @@ float lerp_angle(float a, float b, float t);
 float move_towards_angle(float cur, float target, float max_delta);
 /// 1 for f >= 0 (and for +-0), -1 otherwise.
 float sign(float f);
-/// Unity's Mathf.Approximately: |a - b| < max(1e-6 * max(|a|, |b|), tiny).
+/// Approximately equal: |a - b| < max(1e-6 * max(|a|, |b|), tiny).
 bool approximately(float a, float b);
 float smooth_step(float from, float to, float t);
 

@@ -1,4 +1,4 @@
-// Basic math types and constants of the engine (see ENGINE.md "Conventions").
+// Basic math types and constants of the engine.
 // Coordinates: y up, left-handed, +z forward, +x right. Angles in the API are degrees.
 #pragma once
 

@@ -12,6 +12,7 @@
 
 class btCollisionShape;
 class btCollisionObject;
+struct btDbvtNode;
 
 namespace qn {
 
@@ -77,6 +78,8 @@ class Collider : public Component {
     Mat4 synced_{0.0f};
     Vec3 synced_scale_{1, 1, 1};
     size_t list_index_ = SIZE_MAX;
+    btDbvtNode* query_leaf_ = nullptr;  // in the world's query trees
+    bool huge_ = false;                 // too big for the trees: tested by every query
     bool degenerate_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/physics/WheelCollider.hpp"
 #include "platform/physics/WheelVehicle.hpp"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
@@ -33,6 +34,8 @@ constexpr float kContactSlop = 0.01f;
 constexpr float kStartOverlap = 1e-4f;
 constexpr int kTagBody = 1;
 constexpr int kTagCollider = 2;
+// A static collider wider than this (half extent, metres) stays out of the query trees.
+constexpr float kHugeExtent = 50;
 
 uint64_t pair_key(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); }
 
@@ -178,6 +181,8 @@ struct PhysicsWorld::State {
     std::vector<Event> events;
     uint64_t step_no = 0;
     Filter filter;
+    std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
+    bool ray_stack_busy = false;
 };
 
 // Visits the colliders behind broadphase proxies.
@@ -192,30 +197,10 @@ struct PhysicsWorld::QueryCandidates {
         }
     }
     template <class F>
-    struct Aabb : btBroadphaseAabbCallback {
+    struct Policy : btDbvt::ICollide {
         F& f;
-        explicit Aabb(F& fn) : f(fn) {}
-        bool process(const btBroadphaseProxy* p) override {
-            each(static_cast<const btCollisionObject*>(p->m_clientObject), f);
-            return true;
-        }
-    };
-    template <class F>
-    struct Ray : btBroadphaseRayCallback {
-        F& f;
-        Ray(F& fn, const btVector3& from, const btVector3& to) : f(fn) {
-            btVector3 dir = to - from;
-            dir.normalize();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0.0;
-            }
-            m_lambda_max = dir.dot(to - from);
-        }
-        bool process(const btBroadphaseProxy* p) override {
-            each(static_cast<const btCollisionObject*>(p->m_clientObject), f);
-            return true;
-        }
+        explicit Policy(F& fn) : f(fn) {}
+        void Process(const btDbvtNode* leaf) override { each(static_cast<const btCollisionObject*>(leaf->data), f); }
     };
 };
 
@@ -232,6 +217,8 @@ PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
     world_->setGravity(to_bt(gravity_));
     // Static colliders never move by themselves: their bounds are updated when they are moved.
     world_->setForceUpdateAllAabbs(false);
+    static_tree_ = std::make_unique<btDbvt>();
+    moving_tree_ = std::make_unique<btDbvt>();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -250,6 +237,7 @@ PhysicsWorld::~PhysicsWorld() {
             c->id_ = 0;
         }
         b->vehicle_.reset();
+        unindex_body(b);
         world_->removeRigidBody(b->bt_body_.get());
         b->bt_body_.reset();
         b->compound_.reset();
@@ -403,8 +391,9 @@ void PhysicsWorld::place_collider(Collider* c) {
     c->bt_object_ = std::move(obj);
     update_own_object(c);
     world_->addCollisionObject(c->bt_object_.get());
-    if (!b) ++tree_changes_;
+    if (!b) ++bt_changes_;
     refresh_aabb(c->bt_object_.get());  // with the contact margin, so rays along a face still find it
+    index_own(c);
     // Triggers look for what enters them every step; static solids wait for bodies to come.
     if (b || c->is_trigger_) c->bt_object_->forceActivationState(DISABLE_DEACTIVATION);
     else c->bt_object_->forceActivationState(ISLAND_SLEEPING);
@@ -414,6 +403,7 @@ void PhysicsWorld::place_collider(Collider* c) {
 void PhysicsWorld::unplace_collider(Collider* c) {
     Rigidbody* b = c->body_;
     if (c->list_index_ != SIZE_MAX) {
+        unindex_own(c);
         if (c->bt_object_) {
             if (!b) wake_around(c->bt_object_.get());
             world_->removeCollisionObject(c->bt_object_.get());
@@ -445,6 +435,132 @@ void PhysicsWorld::update_own_object(Collider* c) {
     c->bt_object_->setWorldTransform(to_bt(c->geom_.pos, c->geom_.rot));
     c->bt_object_->setInterpolationWorldTransform(c->bt_object_->getWorldTransform());
     refresh_aabb(c->bt_object_.get());
+    if (c->query_leaf_) {
+        Vec3 center, ext;
+        geom::aabb(c->geom_, center, ext);
+        btDbvtVolume v = btDbvtVolume::FromCE(to_bt(center), to_bt(ext + Vec3(1e-3f)));
+        (c->body_ ? moving_tree_ : static_tree_)->update(c->query_leaf_, v);
+    }
+}
+
+void PhysicsWorld::index_own(Collider* c) {
+    if (!c->bt_object_) return;
+    Vec3 center, ext;
+    geom::aabb(c->geom_, center, ext);
+    if (!c->body_ && (ext.x > kHugeExtent || ext.z > kHugeExtent)) {
+        c->huge_ = true;
+        huge_.push_back(c);
+        return;
+    }
+    const btDbvtVolume v = btDbvtVolume::FromCE(to_bt(center), to_bt(ext + Vec3(1e-3f)));
+    c->query_leaf_ = (c->body_ ? moving_tree_ : static_tree_)->insert(v, c->bt_object_.get());
+    if (!c->body_) ++tree_changes_;
+}
+
+void PhysicsWorld::unindex_own(Collider* c) {
+    if (c->huge_) std::erase(huge_, c);
+    c->huge_ = false;
+    if (c->query_leaf_) (c->body_ ? moving_tree_ : static_tree_)->remove(c->query_leaf_);
+    c->query_leaf_ = nullptr;
+}
+
+void PhysicsWorld::index_body(Rigidbody* b) {
+    if (b->solids_.empty() || !b->bt_body_) {
+        unindex_body(b);
+        return;
+    }
+    Vec3 lo(kInf), hi(-kInf);
+    for (const Collider* c : b->solids_) {
+        Vec3 center, ext;
+        geom::aabb(c->geom_, center, ext);
+        lo = glm::min(lo, center - ext);
+        hi = glm::max(hi, center + ext);
+    }
+    btDbvtVolume v = btDbvtVolume::FromMM(to_bt(lo - Vec3(1e-3f)), to_bt(hi + Vec3(1e-3f)));
+    if (b->query_leaf_) moving_tree_->update(b->query_leaf_, v);
+    else b->query_leaf_ = moving_tree_->insert(v, b->bt_body_.get());
+}
+
+void PhysicsWorld::unindex_body(Rigidbody* b) {
+    if (b->query_leaf_) moving_tree_->remove(b->query_leaf_);
+    b->query_leaf_ = nullptr;
+}
+
+void PhysicsWorld::rebalance_trees() {
+    if (tree_changes_ < 32) return;
+    static_tree_->optimizeTopDown();
+    tree_changes_ = 0;
+}
+
+// Front to back through both trees, skipping whatever lies beyond `limit`, which the visitor may
+// shorten as it finds hits: a ray in a street stops searching at the first wall.
+template <class F>
+void PhysicsWorld::visit_ray(Vec3 from, Vec3 dir, const float& limit, Vec3 reach, F& f) {
+    Vec3 inv;
+    for (int i = 0; i < 3; ++i) inv[i] = dir[i] == 0 ? 1e18f : 1 / dir[i];
+    auto entry = [&](const btDbvtVolume& v, float& t) {
+        const Vec3 lo = to_qn(v.Mins()) - reach - from;
+        const Vec3 hi = to_qn(v.Maxs()) + reach - from;
+        float t0 = 0, t1 = limit;
+        for (int i = 0; i < 3; ++i) {
+            float a = lo[i] * inv[i], b = hi[i] * inv[i];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return false;
+        }
+        t = t0;
+        return true;
+    };
+    using Entry = std::pair<const btDbvtNode*, float>;
+    std::vector<Entry> local;
+    std::vector<Entry>& stack = s_->ray_stack_busy ? local : s_->ray_stack;
+    const bool owner = !s_->ray_stack_busy;
+    s_->ray_stack_busy = true;
+    for (btDbvt* tree : {static_tree_.get(), moving_tree_.get()}) {
+        float t = 0;
+        if (!tree->m_root || !entry(tree->m_root->volume, t)) continue;
+        stack.clear();
+        stack.emplace_back(tree->m_root, t);
+        while (!stack.empty()) {
+            const Entry e = stack.back();
+            stack.pop_back();
+            if (e.second > limit) continue;
+            const btDbvtNode* n = e.first;
+            if (n->isleaf()) {
+                QueryCandidates::each(static_cast<const btCollisionObject*>(n->data), f);
+                continue;
+            }
+            float ta = 0, tb = 0;
+            const bool ha = entry(n->childs[0]->volume, ta);
+            const bool hb = entry(n->childs[1]->volume, tb);
+            // The nearer child goes on top.
+            if (ha && hb) {
+                if (ta <= tb) {
+                    stack.emplace_back(n->childs[1], tb);
+                    stack.emplace_back(n->childs[0], ta);
+                } else {
+                    stack.emplace_back(n->childs[0], ta);
+                    stack.emplace_back(n->childs[1], tb);
+                }
+            } else if (ha) {
+                stack.emplace_back(n->childs[0], ta);
+            } else if (hb) {
+                stack.emplace_back(n->childs[1], tb);
+            }
+        }
+    }
+    if (owner) s_->ray_stack_busy = false;
+    for (size_t i = 0; i < huge_.size(); ++i) f(huge_[i]);
+}
+
+template <class F>
+void PhysicsWorld::visit_box(Vec3 lo, Vec3 hi, F& f) {
+    const btDbvtVolume v = btDbvtVolume::FromMM(to_bt(lo), to_bt(hi));
+    QueryCandidates::Policy<F> policy(f);
+    for (btDbvt* tree : {static_tree_.get(), moving_tree_.get()})
+        if (tree->m_root) tree->collideTV(tree->m_root, v, policy);
+    for (size_t i = 0; i < huge_.size(); ++i) f(huge_[i]);
 }
 
 void PhysicsWorld::refresh_aabb(btCollisionObject* o) {
@@ -491,6 +607,7 @@ void PhysicsWorld::update_part_shapes(Rigidbody* b) {
         c->geom_.pos = pos + rot * c->body_pos_;
         c->geom_.rot = rot * c->body_rot_;
     }
+    index_body(b);
 }
 
 void PhysicsWorld::update_mass(Rigidbody* b) {
@@ -628,6 +745,7 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     }
     b->wheels_.clear();
     for (Collider* c : parts) unplace_collider(c);
+    unindex_body(b);
     world_->removeRigidBody(rb);
     b->bt_body_.reset();
     b->compound_.reset();
@@ -782,6 +900,7 @@ void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
 
 void PhysicsWorld::auto_sync() {
     if (auto_sync_) sync_if_changed();
+    rebalance_trees();
 }
 
 void PhysicsWorld::sync_if_changed() {
@@ -960,6 +1079,8 @@ void PhysicsWorld::fixed_step(float dt) {
     if (!(dt > 0)) return;
     step_dt_ = dt;
     sync_if_changed();
+    rebalance_trees();
+    moving_tree_->optimizeIncremental(1);
     prepare_joints();
     before_step(dt);
     stepping_ = true;
@@ -967,9 +1088,9 @@ void PhysicsWorld::fixed_step(float dt) {
     stepping_ = false;
     // Static colliders settle into Bullet's fixed tree a couple of steps after they arrive, one by
     // one; a scene's worth of them is worth one rebuild of the trees from the top down.
-    if (tree_changes_ >= 32 && ++quiet_steps_ >= 3) {
+    if (bt_changes_ >= 32 && ++quiet_steps_ >= 3) {
         static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
-        tree_changes_ = 0;
+        bt_changes_ = 0;
         quiet_steps_ = 0;
     }
     after_step(dt);
@@ -1238,8 +1359,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
             best = r.t;
         }
     };
-    QueryCandidates::Ray<decltype(visit)> cb(visit, to_bt(origin), to_bt(origin + d * best));
-    broadphase_->rayTest(to_bt(origin), to_bt(origin + d * best), cb);
+    visit_ray(origin, d, best, Vec3(0), visit);
     if (!found) return false;
     if (hit) fill(*hit, found, best_r);
     return true;
@@ -1262,8 +1382,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
             fill(out.back(), c, r);
         }
     };
-    QueryCandidates::Ray<decltype(visit)> cb(visit, to_bt(origin), to_bt(origin + d * reach));
-    broadphase_->rayTest(to_bt(origin), to_bt(origin + d * reach), cb);
+    visit_ray(origin, d, reach, Vec3(0), visit);
     std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
     return out;
 }
@@ -1292,9 +1411,7 @@ bool PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction, Raycas
             best = r.t;
         }
     };
-    const btVector3 from = to_bt(origin), to = to_bt(origin + d * best);
-    QueryCandidates::Ray<decltype(visit)> cb(visit, from, to);
-    broadphase_->rayTest(from, to, cb, btVector3(-radius, -radius, -radius), btVector3(radius, radius, radius));
+    visit_ray(origin, d, best, Vec3(radius), visit);
     if (!found) return false;
     if (hit) fill(*hit, found, best_r);
     return true;
@@ -1377,9 +1494,7 @@ bool PhysicsWorld::box_cast(Vec3 center, Vec3 half_extents, Vec3 direction, Rayc
     g.half = box.half;
     Vec3 c0, ext;
     geom::aabb(g, c0, ext);
-    const btVector3 from = to_bt(center), to = to_bt(center + d * best);
-    QueryCandidates::Ray<decltype(visit)> cb(visit, from, to);
-    broadphase_->rayTest(from, to, cb, to_bt(-ext), to_bt(ext));
+    visit_ray(center, d, best, ext, visit);
     if (!found) return false;
     if (hit) fill(*hit, found, best_r);
     return true;
@@ -1397,8 +1512,7 @@ void PhysicsWorld::overlap_sphere(Vec3 center, float radius, int layer_mask, Que
     auto visit = [&](Collider* c) {
         if (accepts(c, mask, triggers) && geom::sphere_overlaps(c->geom_, center, radius)) out.push_back(c);
     };
-    QueryCandidates::Aabb<decltype(visit)> cb(visit);
-    broadphase_->aabbTest(to_bt(center - Vec3(radius)), to_bt(center + Vec3(radius)), cb);
+    visit_box(center - Vec3(radius), center + Vec3(radius), visit);
 }
 
 void PhysicsWorld::overlap_box(Vec3 center, Vec3 half_extents, Quat orientation, int layer_mask,
@@ -1430,8 +1544,7 @@ void PhysicsWorld::overlap_box(Vec3 center, Vec3 half_extents, Quat orientation,
     g.half = box.half;
     Vec3 c0, ext;
     geom::aabb(g, c0, ext);
-    QueryCandidates::Aabb<decltype(visit)> cb(visit);
-    broadphase_->aabbTest(to_bt(center - ext), to_bt(center + ext), cb);
+    visit_box(center - ext, center + ext, visit);
 }
 
 bool PhysicsWorld::vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit) {
@@ -1455,8 +1568,7 @@ bool PhysicsWorld::vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, Raycas
             best = r.t;
         }
     };
-    QueryCandidates::Ray<decltype(visit)> cb(visit, to_bt(from), to_bt(to));
-    broadphase_->rayTest(to_bt(from), to_bt(to), cb);
+    visit_ray(from, d, best, Vec3(0), visit);
     if (!found) return false;
     fill(hit, found, best_r);
     return true;

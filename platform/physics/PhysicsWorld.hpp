@@ -29,6 +29,7 @@ class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btRigidBody;
+struct btDbvt;
 
 namespace qn {
 
@@ -130,6 +131,15 @@ class PhysicsWorld : public Service {
     void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);
     void update_part_shapes(Rigidbody* b);
     void wake_around(btCollisionObject* o);
+    void index_own(Collider* c);
+    void unindex_own(Collider* c);
+    void index_body(Rigidbody* b);
+    void unindex_body(Rigidbody* b);
+    void rebalance_trees();
+    template <class F>
+    void visit_ray(Vec3 from, Vec3 dir, const float& limit, Vec3 reach, F& f);
+    template <class F>
+    void visit_box(Vec3 lo, Vec3 hi, F& f);
     void apply_gravity_flag(Rigidbody* b);
 
     // The step.
@@ -159,6 +169,11 @@ class PhysicsWorld : public Service {
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    // What queries walk: static colliders, moving ones (bodies and their triggers), and the few static
+    // ones so large (a ground slab) that a tree holding them would send every ray everywhere.
+    std::unique_ptr<btDbvt> static_tree_;
+    std::unique_ptr<btDbvt> moving_tree_;
+    std::vector<Collider*> huge_;
 
     std::vector<Collider*> own_;  // colliders with a Bullet object of their own
     std::vector<Rigidbody*> bodies_;
@@ -171,7 +186,8 @@ class PhysicsWorld : public Service {
     bool auto_sync_ = true;
     bool stepping_ = false;
     uint64_t synced_serial_ = 0;
-    int tree_changes_ = 0;  // static objects added or moved since the broadphase was last rebalanced
+    int tree_changes_ = 0;  // static colliders added to the query tree since it was last rebalanced
+    int bt_changes_ = 0;    // the same for Bullet's broadphase
     int quiet_steps_ = 0;
     float step_dt_ = 0.02f;
 };

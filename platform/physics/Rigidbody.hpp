@@ -11,6 +11,7 @@
 
 class btRigidBody;
 class btCompoundShape;
+struct btDbvtNode;
 
 namespace qn {
 
@@ -127,6 +128,7 @@ class Rigidbody : public Component {
     bool vehicle_dirty_ = false;
     bool warned_no_collider_ = false;
     size_t list_index_ = SIZE_MAX;
+    btDbvtNode* query_leaf_ = nullptr;
 };
 
 }  // namespace qn

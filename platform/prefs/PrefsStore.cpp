@@ -124,7 +124,7 @@ std::string move_aside(const std::string& path, std::string& error) {
 std::unique_ptr<PrefsStore> PrefsStore::open_memory() { return std::unique_ptr<PrefsStore>(new PrefsStore()); }
 
 std::string PrefsStore::default_path() {
-    // The base directory spec says relative values are to be ignored.
+    // The XDG base directory rules say relative values are to be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return (fs::path(xdg) / "quennel" / "save.db").string();
     const char* home = std::getenv("HOME");

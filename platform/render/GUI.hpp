@@ -18,8 +18,8 @@ struct GuiDraw {
     std::string texture;   // the texture's name
     std::string material;  // empty for GUI::DrawTexture
     Mat4 matrix{1.0f};
-    // The matrix's turn in degrees (counter-clockwise in the matrix's own terms) and the point it turns
-    // about; (0, 0) when it does not turn.
+    // The matrix's turn in degrees, in (-180, 180], as RotateAroundPivot's angles add up, and the point
+    // it turns about; (0, 0) when it does not turn.
     float rotation = 0;
     Vec2 pivot{0, 0};
 };

@@ -28,7 +28,6 @@ class RenderSystem : public Service {
     void remove_renderer(Renderer* r);
     void add_camera(Camera* c);
     void remove_camera(Camera* c);
-    size_t renderer_count() const { return renderers_.size(); }
 
     // Immediate-mode state.
     std::vector<GuiDraw> draws;

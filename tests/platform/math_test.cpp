@@ -275,7 +275,7 @@ TEST(MathQuat, YawConvention) {
   expect_vec_near(rotate(angle_axis(90, Vec3{0, 1, 0}), Vec3{0, 0, 1}), Vec3{1, 0, 0});
   // Positive pitch looks down (left-handed: +x turns +z toward -y).
   expect_vec_near(rotate(euler(90, 0, 0), Vec3{0, 0, 1}), Vec3{0, -1, 0});
-  // Positive roll turns +x toward +y... as Unity: z 90 turns +x into +y.
+  // Positive roll turns +x toward +y: z 90 turns +x into +y.
   expect_vec_near(rotate(euler(0, 0, 90), Vec3{1, 0, 0}), Vec3{0, 1, 0});
   EXPECT_NEAR(yaw_of(Vec3{1, 0, 0}), 90.0f, 1e-4f);
   EXPECT_NEAR(yaw_of(Vec3{-1, 0, 0}), 270.0f, 1e-4f);
