@@ -30,7 +30,7 @@ struct City {
         app = std::make_unique<App>(AppOptions{.seed = 1, .echo_log = false});
         GameObject* ground = app->create_object("Ground");
         ground->transform()->set_position({0, -0.5f, 0});
-        if (!getenv("NOGROUND")) ground->add_component<BoxCollider>()->set_size({700, 1, 700});
+        ground->add_component<BoxCollider>()->set_size({700, 1, 700});
         // 46 x 46 blocks every 14 m, leaving a square of 8 x 8 blocks free in the middle.
         int buildings = 0;
         for (int i = 0; i < 46 && buildings < 2000; ++i) {

@@ -146,7 +146,7 @@ TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {
     floor();
     GameObject* ball = object("Ball", {0, 0.5f, 0});
     sphere(ball, 0.5f);
-    Rigidbody* rb = body(ball);
+    body(ball);
     steps(10);
     ball->transform()->set_position({7, 3, 2});
     steps(1);
