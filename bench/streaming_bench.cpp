@@ -12,24 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
-namespace {
-std::atomic<long> g_allocs{0};
-bool g_counting = false;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting) g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.hpp"
 
 using namespace qn;
 
@@ -79,14 +66,13 @@ void BM_StreamerFrame(benchmark::State& state) {
     times.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         frame_step();
-        g_allocs = 0;
-        g_counting = true;
+        g_allocations = 0;
         auto t0 = std::chrono::steady_clock::now();
         for (map_generator* g : gens) g->Update();
         auto t1 = std::chrono::steady_clock::now();
-        g_counting = false;
-        allocs += g_allocs;
-        if (g_allocs > 0 && allocating_frames++ < 3) std::fprintf(stderr, "frame %ld allocated %ld\n", frame, g_allocs.load());
+        const long made = g_allocations;
+        allocs += made;
+        if (made > 0 && allocating_frames++ < 3) std::fprintf(stderr, "frame %ld allocated %ld\n", frame, made);
         ++frames;
         const double dt = std::chrono::duration<double>(t1 - t0).count();
         times.push_back(dt);
