@@ -25,6 +25,7 @@ void Transform::bind(Binder<Transform>& b) {
 }
 
 void Transform::mark_dirty() {
+    ++change_serial_;
     if (dirty_) return;  // a dirty transform's children are dirty already
     dirty_ = true;
     on_pose_changed();

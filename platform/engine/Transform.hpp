@@ -59,6 +59,10 @@ class Transform : public Component {
     // Translate by name (scripts): in world space.
     void translate_xyz(float x, float y, float z) { translate({x, y, z}, Space::World); }
 
+    // Bumped by every change of any transform's local values or parent, so a system that mirrors
+    // transforms (physics) can tell that nothing moved without looking at each one.
+    static uint64_t change_serial() { return change_serial_; }
+
     // Hierarchy.
     Transform* parent() const { return parent_; }
     // Keeps the world pose when `world_position_stays`, else keeps the local values.
@@ -94,6 +98,7 @@ class Transform : public Component {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    static inline uint64_t change_serial_ = 0;
     mutable bool dirty_ = true;
     mutable Mat4 world_{1.0f};
     mutable Quat world_rotation_{1, 0, 0, 0};
