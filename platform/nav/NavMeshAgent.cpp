@@ -143,13 +143,8 @@ bool NavMeshAgent::Warp(Vec3 position) {
     return true;
 }
 
-Vec3 NavMeshAgent::destination() const { return has_path_ ? vec(corridor_->getTarget()) : position_; }
-
-Vec3 NavMeshAgent::next_position() const { return position_ + Vec3(0.0f, base_offset, 0.0f); }
-
-void NavMeshAgent::set_next_position(Vec3 p) {
-    if (!on_mesh_ || !finite(p) || !ensure_on_mesh()) return;
-    const Vec3 feet = p - Vec3(0.0f, base_offset, 0.0f);
+// Over the mesh for a small move; a jump stands anew and keeps the destination.
+void NavMeshAgent::move_feet_to(Vec3 feet) {
     if (distance(feet, position_) > 2.0f + radius) {
         const bool had_path = has_path_;
         const Vec3 dest = destination();
@@ -160,6 +155,16 @@ void NavMeshAgent::set_next_position(Vec3 p) {
         position_ = vec(corridor_->getPos());
         corners_fresh_ = false;
     }
+}
+
+Vec3 NavMeshAgent::destination() const { return has_path_ ? vec(corridor_->getTarget()) : position_; }
+
+Vec3 NavMeshAgent::next_position() const { return position_ + Vec3(0.0f, base_offset, 0.0f); }
+
+void NavMeshAgent::set_next_position(Vec3 p) {
+    if (!on_mesh_ || !finite(p) || !ensure_on_mesh()) return;
+    const Vec3 feet = p - Vec3(0.0f, base_offset, 0.0f);
+    move_feet_to(feet);
     update_steering();
     write_transform();
 }
@@ -222,19 +227,9 @@ void NavMeshAgent::follow_transform() {
     if (!update_position || !on_mesh_) return;
     const Vec3 now = transform()->position();
     if (!finite(now) || sqr_distance(now, written_) <= 1e-8f) return;
-    // Someone else moved the transform: the agent goes along, over the mesh for a small move, by
-    // standing anew for a jump.
+    // Someone else moved the transform: the agent goes along.
     const Vec3 feet = now - Vec3(0.0f, base_offset, 0.0f);
-    if (distance(feet, position_) > 2.0f + radius) {
-        const bool had_path = has_path_;
-        const Vec3 dest = destination();
-        if (place(feet) && had_path) repath(dest);
-    } else {
-        const dtQueryFilter f = nav_filter(area_mask);
-        corridor_->movePosition(&feet.x, world_->query(), &f);
-        position_ = vec(corridor_->getPos());
-        corners_fresh_ = false;
-    }
+    move_feet_to(feet);
     written_ = now;
 }
 

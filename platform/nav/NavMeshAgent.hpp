@@ -80,6 +80,7 @@ class NavMeshAgent : public Component {
     void Update() override;
 
  private:
+    void move_feet_to(Vec3 feet);
     bool ensure_on_mesh();
     bool place(Vec3 feet);
     void drop_path();
