@@ -1340,18 +1340,13 @@ void fill(RaycastHit& hit, Collider* c, const SweepResult& r) {
 }
 }  // namespace
 
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float max_distance, int layer_mask,
-                           QueryTriggerInteraction q) {
-    auto_sync();
-    if (!check_query(origin, direction, max_distance, "Raycast")) return false;
-    const Vec3 d = glm::normalize(direction);
-    float best = std::min(max_distance, kFar);
-    const uint32_t mask = static_cast<uint32_t>(layer_mask);
-    const bool triggers = hit_triggers(q);
+// The nearest collider a ray meets within `best` among those `wanted` accepts, skipping any the ray
+// starts inside; `best` shrinks to the hit's distance.
+template <class Wanted>
+Collider* PhysicsWorld::nearest_ray_hit(Vec3 origin, Vec3 d, float& best, SweepResult& best_r, Wanted&& wanted) {
     Collider* found = nullptr;
-    SweepResult best_r;
     auto visit = [&](Collider* c) {
-        if (!accepts(c, mask, triggers) || geom::contains(c->geom_, origin)) return;
+        if (!wanted(c) || geom::contains(c->geom_, origin)) return;
         SweepResult r;
         if (geom::ray(c->geom_, origin, d, best, r) && (!found || r.t < best_r.t)) {
             found = c;
@@ -1360,6 +1355,21 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
         }
     };
     visit_ray(origin, d, best, Vec3(0), visit);
+    return found;
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float max_distance, int layer_mask,
+                           QueryTriggerInteraction q) {
+    auto_sync();
+    if (!check_query(origin, direction, max_distance, "Raycast")) return false;
+    const Vec3 d = glm::normalize(direction);
+    float best = std::min(max_distance, kFar);
+    const uint32_t mask = static_cast<uint32_t>(layer_mask);
+    const bool triggers = hit_triggers(q);
+    SweepResult best_r;
+    Collider* found = nearest_ray_hit(origin, d, best, best_r, [&](const Collider* c) {
+        return accepts(c, mask, triggers);
+    });
     if (!found) return false;
     if (hit) fill(*hit, found, best_r);
     return true;
@@ -1554,21 +1564,12 @@ bool PhysicsWorld::vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, Raycas
     const Vec3 d = seg / len;
     const int layer = body->game_object()->layer();
     float best = len;
-    Collider* found = nullptr;
     SweepResult best_r;
-    auto visit = [&](Collider* c) {
-        if (c->body_ == body || c->is_trigger_ || c->geom_.kind == ShapeKind::None) return;
-        if (layer_collision_ignored(layer, c->game_object()->layer())) return;
-        if (c->body_ && !c->body_->detect_collisions_) return;
-        if (geom::contains(c->geom_, from)) return;
-        SweepResult r;
-        if (geom::ray(c->geom_, from, d, best, r) && (!found || r.t < best_r.t)) {
-            found = c;
-            best_r = r;
-            best = r.t;
-        }
-    };
-    visit_ray(from, d, best, Vec3(0), visit);
+    Collider* found = nearest_ray_hit(from, d, best, best_r, [&](const Collider* c) {
+        if (c->body_ == body || c->is_trigger_ || c->geom_.kind == ShapeKind::None) return false;
+        if (layer_collision_ignored(layer, c->game_object()->layer())) return false;
+        return !(c->body_ && !c->body_->detect_collisions_);
+    });
     if (!found) return false;
     fill(hit, found, best_r);
     return true;

@@ -140,6 +140,8 @@ class PhysicsWorld : public Service {
     void visit_ray(Vec3 from, Vec3 dir, const float& limit, Vec3 reach, F& f);
     template <class F>
     void visit_box(Vec3 lo, Vec3 hi, F& f);
+    template <class Wanted>
+    Collider* nearest_ray_hit(Vec3 origin, Vec3 d, float& best, SweepResult& best_r, Wanted&& wanted);
     void apply_gravity_flag(Rigidbody* b);
 
     // The step.

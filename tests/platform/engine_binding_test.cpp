@@ -1,5 +1,6 @@
 // The class registry and binding: every field kind through JSON, the strict errors, operations by
 // name, inheritance, scene events, and static resets between Apps.
+#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/register.hpp"
@@ -14,10 +15,6 @@
 using namespace qn;
 
 namespace {
-
-AppOptions quiet() { return {.seed = 1, .echo_log = false}; }
-
-std::vector<std::string> g_log;
 
 struct BdPrice {
     int amount = 0;

@@ -1,5 +1,6 @@
 // Life cycle and frame order: creation before start, start after the creator returns, first
 // activation, disable and destroy once each, execution order, and the phases of one frame.
+#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
@@ -14,11 +15,6 @@
 using namespace qn;
 
 namespace {
-
-std::vector<std::string> g_log;
-void note(std::string s) { g_log.push_back(std::move(s)); }
-
-using Lines = std::vector<std::string>;
 
 struct LcLife : Component {
     void Awake() override { note(object_name() + ".Awake"); }
@@ -76,8 +72,6 @@ struct LcOrdered : Component {
     void Start() override { note(object_name() + ".Start"); }
     void Update() override { note(object_name() + ".Update"); }
 };
-
-AppOptions quiet() { return {.seed = 1, .echo_log = false}; }
 
 TEST(EngineLifeCycle, SceneBuildRunsEveryCreationThenEveryEnableThenStartsNextFrame) {
     App app(quiet());

@@ -1,6 +1,7 @@
 // Messages by name: receivers on the one object in component order, disabled components included,
 // inactive objects skipped, required and optional modes, argument kinds, and receivers that send or
 // destroy while the message is delivered.
+#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 
@@ -12,12 +13,6 @@
 using namespace qn;
 
 namespace {
-
-std::vector<std::string> g_log;
-void note(std::string s) { g_log.push_back(std::move(s)); }
-using Lines = std::vector<std::string>;
-
-AppOptions quiet() { return {.seed = 1, .echo_log = false}; }
 
 struct MsPlain : Component {};
 

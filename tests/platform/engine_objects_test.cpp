@@ -1,4 +1,5 @@
 // Objects, hierarchy, lookups, tags and layers, references and destruction, and the log capture.
+#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 
@@ -10,8 +11,6 @@
 using namespace qn;
 
 namespace {
-
-AppOptions quiet() { return {.seed = 1, .echo_log = false}; }
 
 struct ObA : Component {};
 struct ObB : Component {};

@@ -1,5 +1,6 @@
 // Routines (every wait, time scale 0, stopping, owners that go or are switched off, starting by name,
 // routines inside routines) and delayed calls by name.
+#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
@@ -16,11 +17,6 @@ using namespace qn;
 
 namespace {
 
-std::vector<std::string> g_log;
-void note(std::string s) { g_log.push_back(std::move(s)); }
-using Lines = std::vector<std::string>;
-
-AppOptions quiet() { return {.seed = 1, .echo_log = false}; }
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct RtHost : Component {

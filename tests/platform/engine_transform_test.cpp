@@ -1,5 +1,6 @@
 // Transform math: world and local poses through rotated and scaled parents, re-parenting, directions,
 // look-at and rotation.
+#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 
@@ -11,8 +12,6 @@
 using namespace qn;
 
 namespace {
-
-AppOptions quiet() { return {.seed = 1, .echo_log = false}; }
 
 ::testing::AssertionResult near(Vec3 got, Vec3 want, float tol = 1e-4f) {
     if (std::fabs(got.x - want.x) <= tol && std::fabs(got.y - want.y) <= tol && std::fabs(got.z - want.z) <= tol)
