@@ -5,6 +5,7 @@
 #include "platform/physics/BulletConvert.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Joint.hpp"
+#include "platform/physics/PhysicsBroadphase.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/TransformSerial.hpp"
 #include "platform/physics/WheelCollider.hpp"
@@ -103,7 +104,9 @@ struct PhysicsDispatcher : btCollisionDispatcher {
 };
 
 struct PhysicsWorld::Filter : btOverlapFilterCallback {
+    mutable uint64_t tests = 0;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        ++tests;
         const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         const Rigidbody* b0 = body_of(o0);
@@ -210,7 +213,7 @@ PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<PhysicsDispatcher>(config_.get(), this);
     dispatcher_->setNearCallback(near_callback);
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = std::make_unique<PhysicsBroadphase>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&s_->filter);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -291,14 +294,13 @@ bool PhysicsWorld::layer_collision_ignored(int a, int b) const {
 // --- membership --------------------------------------------------------------------------------
 
 Rigidbody* PhysicsWorld::find_body(const Collider* c) const {
-    for (const Transform* t = c->transform(); t; t = t->parent()) {
-        for (const auto& comp : t->game_object()->components()) {
-            auto* b = dynamic_cast<Rigidbody*>(comp.get());
-            if (b && b->world_ == this) return b;
-        }
-    }
+    if (body_on_.empty()) return nullptr;
+    for (const Transform* t = c->transform(); t; t = t->parent())
+        if (auto it = body_on_.find(t->game_object()); it != body_on_.end()) return it->second;
     return nullptr;
 }
+
+uint64_t PhysicsWorld::broadphase_pair_tests() const { return s_->filter.tests; }
 
 void PhysicsWorld::add_collider(Collider* c) {
     c->world_ = this;
@@ -390,8 +392,10 @@ void PhysicsWorld::place_collider(Collider* c) {
     obj->setCollisionFlags(flags);
     c->bt_object_ = std::move(obj);
     update_own_object(c);
-    world_->addCollisionObject(c->bt_object_.get());
-    if (!b) ++bt_changes_;
+    // Static colliders never meet each other: the broadphase keeps them apart from what moves.
+    if (b) world_->addCollisionObject(c->bt_object_.get());
+    else world_->addCollisionObject(c->bt_object_.get(), btBroadphaseProxy::StaticFilter,
+                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     refresh_aabb(c->bt_object_.get());  // with the contact margin, so rays along a face still find it
     index_own(c);
     // Triggers look for what enters them every step; static solids wait for bodies to come.
@@ -487,8 +491,10 @@ void PhysicsWorld::unindex_body(Rigidbody* b) {
 }
 
 void PhysicsWorld::rebalance_trees() {
-    if (tree_changes_ < 32) return;
-    static_tree_->optimizeTopDown();
+    // A few leaves put back in place for each one added keeps the tree in shape without ever
+    // rebuilding it whole (streaming adds static colliders a few at a time).
+    if (tree_changes_ == 0 || !static_tree_->m_root) return;
+    static_tree_->optimizeIncremental(8 * tree_changes_);
     tree_changes_ = 0;
 }
 
@@ -578,7 +584,7 @@ void PhysicsWorld::wake_around(btCollisionObject* o) {
     } wake;
     btVector3 lo, hi;
     broadphase_->getAabb(o->getBroadphaseHandle(), lo, hi);
-    broadphase_->aabbTest(lo, hi, wake);
+    static_cast<PhysicsBroadphase*>(broadphase_.get())->moving_aabb_test(lo, hi, wake);
 }
 
 void PhysicsWorld::body_frame(const Rigidbody* b, Vec3& pos, Quat& rot) const {
@@ -686,10 +692,11 @@ void PhysicsWorld::add_body(Rigidbody* b) {
     if (b->is_kinematic_) rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     b->list_index_ = bodies_.size();
     bodies_.push_back(b);
+    body_on_.try_emplace(b->game_object(), b);
     b->synced_ = b->transform()->local_to_world_matrix();
     b->synced_scale_ = abs_scale(b->transform());
     update_mass(b);
-    world_->addRigidBody(rb);
+    add_to_bullet(rb);
     refresh_aabb(rb);
     apply_gravity_flag(b);
     body_flags_changed(b);
@@ -757,6 +764,14 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     bodies_.pop_back();
     b->list_index_ = SIZE_MAX;
     b->world_ = nullptr;
+    if (auto it = body_on_.find(b->game_object()); it != body_on_.end() && it->second == b) {
+        body_on_.erase(it);
+        for (const auto& comp : b->game_object()->components())
+            if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other->world_ == this) {
+                body_on_.emplace(b->game_object(), other);
+                break;
+            }
+    }
 
     // What stays active moves with the next body up, or stands still.
     for (Collider* c : parts) {
@@ -767,6 +782,11 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
         GameObject* go = w->game_object();
         if (go->active_in_hierarchy() && !go->is_destroying()) add_wheel(w);
     }
+}
+
+void PhysicsWorld::add_to_bullet(btRigidBody* rb) {
+    // Kinematic bodies too move: they are never filed with the static colliders.
+    world_->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 
 void PhysicsWorld::body_kinematic_changed(Rigidbody* b) {
@@ -780,7 +800,7 @@ void PhysicsWorld::body_kinematic_changed(Rigidbody* b) {
     rb->clearForces();
     b->has_move_position_ = b->has_move_rotation_ = false;
     update_mass(b);
-    world_->addRigidBody(rb);
+    add_to_bullet(rb);
     refresh_aabb(rb);
     apply_gravity_flag(b);
     if (b->is_kinematic_) {
@@ -1086,13 +1106,6 @@ void PhysicsWorld::fixed_step(float dt) {
     stepping_ = true;
     world_->stepSimulation(dt, 0, dt);
     stepping_ = false;
-    // Static colliders settle into Bullet's fixed tree a couple of steps after they arrive, one by
-    // one; a scene's worth of them is worth one rebuild of the trees from the top down.
-    if (bt_changes_ >= 32 && ++quiet_steps_ >= 3) {
-        static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
-        bt_changes_ = 0;
-        quiet_steps_ = 0;
-    }
     after_step(dt);
     write_back();
     check_joints();

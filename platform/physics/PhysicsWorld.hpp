@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 class btDefaultCollisionConfiguration;
@@ -34,6 +35,7 @@ struct btDbvt;
 namespace qn {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Joint;
 class WheelCollider;
@@ -91,6 +93,9 @@ class PhysicsWorld : public Service {
     size_t body_count() const { return bodies_.size(); }
     // Colliders with an object of their own (static ones and triggers) plus parts of bodies.
     size_t collider_count() const { return collider_total_; }
+    // Pairs of colliders the broadphase has weighed so far (whether they may touch); it grows with
+    // the colliders that move near others, never with static colliders near each other.
+    uint64_t broadphase_pair_tests() const;
 
     // Details of the implementation (Bullet callbacks and the contact book-keeping).
     struct State;
@@ -143,6 +148,7 @@ class PhysicsWorld : public Service {
     template <class Wanted>
     Collider* nearest_ray_hit(Vec3 origin, Vec3 d, float& best, SweepResult& best_r, Wanted&& wanted);
     void apply_gravity_flag(Rigidbody* b);
+    void add_to_bullet(btRigidBody* rb);
 
     // The step.
     void auto_sync();
@@ -179,6 +185,7 @@ class PhysicsWorld : public Service {
 
     std::vector<Collider*> own_;  // colliders with a Bullet object of their own
     std::vector<Rigidbody*> bodies_;
+    std::unordered_map<const GameObject*, Rigidbody*> body_on_;  // the body in the world on an object
     std::vector<Joint*> joints_;
     size_t collider_total_ = 0;
     uint32_t next_id_ = 1;
@@ -189,8 +196,6 @@ class PhysicsWorld : public Service {
     bool stepping_ = false;
     uint64_t synced_serial_ = 0;
     int tree_changes_ = 0;  // static colliders added to the query tree since it was last rebalanced
-    int bt_changes_ = 0;    // the same for Bullet's broadphase
-    int quiet_steps_ = 0;
     float step_dt_ = 0.02f;
 };
 
