@@ -135,8 +135,8 @@ void BM_Raycast1000AutoSync(benchmark::State& state) { raycasts(state, true); }
 BENCHMARK(BM_Raycast1000AutoSync)->Unit(benchmark::kMillisecond);
 
 // One raycast after 10 bodies were moved by hand, among the 2,000 static colliders: what the sync
-// before a query costs when a few things moved.
-void BM_RaycastAfter10Moves(benchmark::State& state) {
+// before a query costs when a few things moved. The moves alone (no raycast) for reference.
+void moves_then_raycast(benchmark::State& state, bool cast) {
     City city;
     Physics::SyncTransforms();
     std::vector<Transform*> moved;
@@ -153,11 +153,14 @@ void BM_RaycastAfter10Moves(benchmark::State& state) {
         lift = lift == 0 ? 0.01f : 0;
         for (size_t k = 0; k < moved.size(); ++k) moved[k]->set_position(home[k] + Vec3(0, lift, 0));
         RaycastHit hit;
-        hits += Physics::Raycast(origin, down, hit, 50);
+        if (cast) hits += Physics::Raycast(origin, down, hit, 50);
     }
     benchmark::DoNotOptimize(hits);
 }
+void BM_RaycastAfter10Moves(benchmark::State& state) { moves_then_raycast(state, true); }
 BENCHMARK(BM_RaycastAfter10Moves)->Unit(benchmark::kMicrosecond);
+void BM_10MovesAlone(benchmark::State& state) { moves_then_raycast(state, false); }
+BENCHMARK(BM_10MovesAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

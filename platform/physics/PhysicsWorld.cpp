@@ -7,7 +7,6 @@
 #include "platform/physics/Joint.hpp"
 #include "platform/physics/PhysicsBroadphase.hpp"
 #include "platform/physics/Rigidbody.hpp"
-#include "platform/physics/TransformSerial.hpp"
 #include "platform/physics/WheelCollider.hpp"
 #include "platform/physics/WheelVehicle.hpp"
 
@@ -37,6 +36,8 @@ constexpr int kTagBody = 1;
 constexpr int kTagCollider = 2;
 // A static collider wider than this (half extent, metres) stays out of the query trees.
 constexpr float kHugeExtent = 50;
+// How far a moving collider may move before its leaf in the query tree moves (metres).
+constexpr float kLeafMargin = 0.05f;
 
 uint64_t pair_key(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); }
 
@@ -251,6 +252,10 @@ PhysicsWorld::~PhysicsWorld() {
         c->world_ = nullptr;
         c->id_ = 0;
     }
+    for (Watched& w : watched_) {
+        if (!w.colliders.empty()) w.colliders[0]->transform()->set_watcher(nullptr);
+        else if (!w.bodies.empty()) w.bodies[0]->transform()->set_watcher(nullptr);
+    }
     world_.reset();
 }
 
@@ -303,6 +308,7 @@ Rigidbody* PhysicsWorld::find_body(const Collider* c) const {
 uint64_t PhysicsWorld::broadphase_pair_tests() const { return s_->filter.tests; }
 
 void PhysicsWorld::add_collider(Collider* c) {
+    watch(c->transform(), c, nullptr);
     c->world_ = this;
     c->id_ = next_id_++;
     ++collider_total_;
@@ -317,6 +323,7 @@ void PhysicsWorld::remove_collider(Collider* c) {
     c->world_ = nullptr;
     c->id_ = 0;
     --collider_total_;
+    unwatch(c->transform(), c, nullptr);
 }
 
 void PhysicsWorld::collider_changed(Collider* c) {
@@ -443,7 +450,12 @@ void PhysicsWorld::update_own_object(Collider* c) {
         Vec3 center, ext;
         geom::aabb(c->geom_, center, ext);
         btDbvtVolume v = btDbvtVolume::FromCE(to_bt(center), to_bt(ext + Vec3(1e-3f)));
-        (c->body_ ? moving_tree_ : static_tree_)->update(c->query_leaf_, v);
+        if (!c->body_) {
+            static_tree_->update(c->query_leaf_, v);
+        } else if (!c->query_leaf_->volume.Contain(v)) {
+            v = btDbvtVolume::FromCE(to_bt(center), to_bt(ext + Vec3(kLeafMargin)));
+            moving_tree_->update(c->query_leaf_, v);
+        }
     }
 }
 
@@ -480,7 +492,11 @@ void PhysicsWorld::index_body(Rigidbody* b) {
         lo = glm::min(lo, center - ext);
         hi = glm::max(hi, center + ext);
     }
-    btDbvtVolume v = btDbvtVolume::FromMM(to_bt(lo - Vec3(1e-3f)), to_bt(hi + Vec3(1e-3f)));
+    // Leaves of moving things are a little larger than their bodies, so that a body moving a little
+    // (or back and forth) keeps its place in the tree.
+    const btDbvtVolume tight = btDbvtVolume::FromMM(to_bt(lo - Vec3(1e-3f)), to_bt(hi + Vec3(1e-3f)));
+    if (b->query_leaf_ && b->query_leaf_->volume.Contain(tight)) return;
+    btDbvtVolume v = btDbvtVolume::FromMM(to_bt(lo - Vec3(kLeafMargin)), to_bt(hi + Vec3(kLeafMargin)));
     if (b->query_leaf_) moving_tree_->update(b->query_leaf_, v);
     else b->query_leaf_ = moving_tree_->insert(v, b->bt_body_.get());
 }
@@ -601,14 +617,12 @@ void PhysicsWorld::set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport
         rb->setInterpolationWorldTransform(t);
         if (!b->is_kinematic_) rb->activate(true);
     }
-    refresh_aabb(rb);
-    update_part_shapes(b);
+    // An awake body's bounds are taken in by the next step before anything of Bullet's reads them.
+    if (!rb->isActive()) refresh_aabb(rb);
+    update_part_shapes(b, pos, rot);
 }
 
-void PhysicsWorld::update_part_shapes(Rigidbody* b) {
-    Vec3 pos;
-    Quat rot;
-    body_frame(b, pos, rot);
+void PhysicsWorld::update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot) {
     for (Collider* c : b->solids_) {
         c->geom_.pos = pos + rot * c->body_pos_;
         c->geom_.rot = rot * c->body_rot_;
@@ -677,6 +691,7 @@ void PhysicsWorld::apply_gravity_flag(Rigidbody* b) {
 }
 
 void PhysicsWorld::add_body(Rigidbody* b) {
+    watch(b->transform(), nullptr, b);
     b->world_ = this;
     b->compound_ = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, b->compound_.get());
@@ -764,6 +779,7 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     bodies_.pop_back();
     b->list_index_ = SIZE_MAX;
     b->world_ = nullptr;
+    unwatch(b->transform(), nullptr, b);
     if (auto it = body_on_.find(b->game_object()); it != body_on_.end() && it->second == b) {
         body_on_.erase(it);
         for (const auto& comp : b->game_object()->components())
@@ -924,29 +940,73 @@ void PhysicsWorld::auto_sync() {
 }
 
 void PhysicsWorld::sync_if_changed() {
-    if (stepping_ || physics_detail::transform_serial() == synced_serial_) return;
-    scan_transforms();
-    synced_serial_ = physics_detail::transform_serial();
+    if (!stepping_ && !moved_.empty()) scan_transforms();
 }
 
-void PhysicsWorld::sync_transforms() {
-    if (stepping_) return;
-    scan_transforms();
-    synced_serial_ = physics_detail::transform_serial();
-}
+void PhysicsWorld::sync_transforms() { sync_if_changed(); }
 
-void PhysicsWorld::scan_transforms() {
-    for (size_t i = 0; i < bodies_.size(); ++i) scan_body(bodies_[i]);
-    for (size_t i = 0; i < own_.size();) {
-        Collider* c = own_[i];
-        const Mat4& m = c->transform()->local_to_world_matrix();
-        if (same(m, c->synced_)) {
-            ++i;
-            continue;
+void PhysicsWorld::transform_moved(Transform&, uint32_t slot) { moved_.push_back(slot); }
+
+void PhysicsWorld::watch(Transform* t, Collider* c, Rigidbody* b) {
+    if (t->watcher() != this) {
+        uint32_t slot;
+        if (free_slots_.empty()) {
+            slot = static_cast<uint32_t>(watched_.size());
+            watched_.emplace_back();
+        } else {
+            slot = free_slots_.back();
+            free_slots_.pop_back();
         }
-        scan_own(c);
-        // A collider placed again may have left this slot to another one: look at the slot again.
-        if (i < own_.size() && own_[i] == c) ++i;
+        t->set_watcher(this, slot);
+    }
+    Watched& w = watched_[t->watch_slot()];
+    if (c) w.colliders.push_back(c);
+    if (b) w.bodies.push_back(b);
+}
+
+void PhysicsWorld::unwatch(Transform* t, Collider* c, Rigidbody* b) {
+    if (t->watcher() != this) return;
+    Watched& w = watched_[t->watch_slot()];
+    if (c) std::erase(w.colliders, c);
+    if (b) std::erase(w.bodies, b);
+    if (!w.colliders.empty() || !w.bodies.empty()) return;
+    // A slot still listed as moved is looked at once more when it is taken again: harmless.
+    free_slots_.push_back(t->watch_slot());
+    t->set_watcher(nullptr);
+}
+
+// Bodies first, then the colliders of their own, each in the order of their lists, as a look at
+// every one of them would meet them.
+void PhysicsWorld::scan_transforms() {
+    moved_bodies_.clear();
+    moved_own_.clear();
+    for (uint32_t slot : moved_) {
+        Watched& w = watched_[slot];
+        Transform* t = !w.colliders.empty() ? w.colliders[0]->transform()
+                       : !w.bodies.empty()  ? w.bodies[0]->transform()
+                                            : nullptr;
+        if (!t) continue;
+        // Seen and made current, so that the next change is heard again.
+        t->watch_seen();
+        t->local_to_world_matrix();
+        moved_bodies_.insert(moved_bodies_.end(), w.bodies.begin(), w.bodies.end());
+        for (Collider* c : w.colliders) {
+            if (c->list_index_ != SIZE_MAX) moved_own_.push_back(c);
+            else if (c->body_) moved_bodies_.push_back(c->body_);
+        }
+    }
+    moved_.clear();
+    auto tidy = [](auto& list) {
+        std::sort(list.begin(), list.end(), [](const auto* x, const auto* y) { return x->list_index_ < y->list_index_; });
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    };
+    tidy(moved_bodies_);
+    tidy(moved_own_);
+    for (Rigidbody* b : moved_bodies_)
+        if (b->world_ == this) scan_body(b);
+    for (Collider* c : moved_own_) {
+        if (c->world_ != this || c->list_index_ == SIZE_MAX) continue;
+        if (!same(c->transform()->local_to_world_matrix(), c->synced_)) scan_own(c);
     }
 }
 
@@ -1153,7 +1213,7 @@ void PhysicsWorld::write_back() {
         t->set_position_and_rotation(pos, rot);
         b->synced_ = t->local_to_world_matrix();
         refresh_aabb(rb);
-        update_part_shapes(b);
+        update_part_shapes(b, pos, rot);
     }
 }
 

@@ -14,6 +14,7 @@
 // Queries see the world as of the last sync; with auto-sync on (the default) every query and step first
 // takes in transforms that were moved by hand.
 #include "platform/engine/Service.hpp"
+#include "platform/engine/Transform.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/physics/ShapeGeometry.hpp"
 
@@ -48,7 +49,7 @@ struct StaticShape {
     ShapeGeom shape;
 };
 
-class PhysicsWorld : public Service {
+class PhysicsWorld : public Service, private TransformWatcher {
  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
@@ -69,7 +70,8 @@ class PhysicsWorld : public Service {
     void set_queries_hit_triggers(bool on) { queries_hit_triggers_ = on; }
     bool auto_sync_transforms() const { return auto_sync_; }
     void set_auto_sync_transforms(bool on) { auto_sync_ = on; }
-    // Takes in every transform moved by hand since the last sync.
+    // Takes in every transform moved by hand since the last sync (only those: the world hears of each
+    // transform it mirrors when it moves).
     void sync_transforms();
 
     // Queries. Directions need not be unit length; a zero or non-finite one finds nothing (and logs).
@@ -134,7 +136,7 @@ class PhysicsWorld : public Service {
     void update_mass(Rigidbody* b);
     void body_frame(const Rigidbody* b, Vec3& pos, Quat& rot) const;
     void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);
-    void update_part_shapes(Rigidbody* b);
+    void update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot);
     void wake_around(btCollisionObject* o);
     void index_own(Collider* c);
     void unindex_own(Collider* c);
@@ -164,6 +166,9 @@ class PhysicsWorld : public Service {
     void deliver_events();
     void exits_of(Collider* c, Rigidbody* body);
     void sync_if_changed();
+    void transform_moved(Transform& t, uint32_t slot) override;
+    void watch(Transform* t, Collider* c, Rigidbody* b);
+    void unwatch(Transform* t, Collider* c, Rigidbody* b);
     void refresh_aabb(btCollisionObject* o);
 
     // Queries.
@@ -194,7 +199,17 @@ class PhysicsWorld : public Service {
     bool queries_hit_triggers_ = true;
     bool auto_sync_ = true;
     bool stepping_ = false;
-    uint64_t synced_serial_ = 0;
+    // Transforms the world mirrors, by slot: the colliders and bodies on each; the slots of those that
+    // moved since the last sync; and the scan lists made from them.
+    struct Watched {
+        std::vector<Collider*> colliders;
+        std::vector<Rigidbody*> bodies;
+    };
+    std::vector<Watched> watched_;
+    std::vector<uint32_t> free_slots_;
+    std::vector<uint32_t> moved_;
+    std::vector<Rigidbody*> moved_bodies_;
+    std::vector<Collider*> moved_own_;
     int tree_changes_ = 0;  // static colliders added to the query tree since it was last rebalanced
     float step_dt_ = 0.02f;
 };
