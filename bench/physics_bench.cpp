@@ -79,9 +79,10 @@ struct City {
     }
 };
 
-// Bullet's own allocations go through its allocator, not operator new: count those too.
+// Bullet's own allocations go through its allocator, not operator new: counted apart.
+std::atomic<long> g_bullet_allocations{0};
 void* counted_bt_alloc(size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n);
 }
 void counted_bt_free(void* p) { std::free(p); }
@@ -89,14 +90,18 @@ void counted_bt_free(void* p) { std::free(p); }
 void BM_PhysicsStepCity(benchmark::State& state) {
     btAlignedAllocSetCustom(counted_bt_alloc, counted_bt_free);
     City city;
-    for (int i = 0; i < 20; ++i) city.step();
+    for (auto _ : state) city.step();
+    // The physics step alone (the frame around it is the engine's): a warm one allocates nothing of
+    // its own; Bullet allocates for pairs of bodies that begin to touch.
+    PhysicsWorld& world = city.app->service<PhysicsWorld>();
     const long before = g_allocations.load();
-    long steps = 0;
-    for (auto _ : state) {
-        city.step();
-        ++steps;
+    const long bullet_before = g_bullet_allocations.load();
+    for (int i = 0; i < 50; ++i) {
+        for (Rigidbody* b : city.loose) b->WakeUp();
+        world.fixed_step(0.02f);
     }
-    state.counters["allocs_per_step"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+    state.counters["allocs_per_step"] = static_cast<double>(g_allocations.load() - before) / 50;
+    state.counters["bullet_allocs_per_step"] = static_cast<double>(g_bullet_allocations.load() - bullet_before) / 50;
     state.counters["bodies"] = static_cast<double>(city.app->service<PhysicsWorld>().body_count());
     state.counters["colliders"] = static_cast<double>(city.app->service<PhysicsWorld>().collider_count());
 }

@@ -164,6 +164,7 @@ struct PhysicsWorld::State {
     };
     struct Touch {
         uint64_t key;
+        uint32_t seq;  // order of finding, kept among the touches of one pair
         Collider* a;
         Collider* b;
         Vec3 point;
@@ -180,9 +181,28 @@ struct PhysicsWorld::State {
         size_t first = 0, count = 0;  // into touches
         Vec3 vel_a{0, 0, 0}, vel_b{0, 0, 0};
     };
-    std::unordered_map<uint64_t, Pair> pairs;
+    using PairMap = std::unordered_map<uint64_t, Pair>;
+    PairMap pairs;
+    // Entries of pairs that ended, kept for pairs that begin: contacts coming and going allocate nothing.
+    std::vector<PairMap::node_type> spare;
+    std::pair<PairMap::iterator, bool> add_pair(uint64_t key) {
+        if (auto it = pairs.find(key); it != pairs.end()) return {it, false};
+        if (spare.empty()) return pairs.try_emplace(key);
+        PairMap::node_type node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        node.mapped() = Pair{};
+        return {pairs.insert(std::move(node)).position, true};
+    }
+    PairMap::iterator erase_pair(PairMap::iterator it) {
+        auto next = std::next(it);
+        spare.push_back(pairs.extract(it));
+        return next;
+    }
     std::vector<Touch> touches;
     std::vector<Event> events;
+    // What collision callbacks receive, its contact list kept from one to the next.
+    Collision collision;
     uint64_t step_no = 0;
     Filter filter;
     std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
@@ -896,7 +916,7 @@ void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
     for (auto it = s_->pairs.begin(); it != s_->pairs.end();) {
         if (it->second.ida == c->id_ || it->second.idb == c->id_) {
             if (it->second.entered) gone.push_back(it->second);
-            it = s_->pairs.erase(it);
+            it = s_->erase_pair(it);
         } else {
             ++it;
         }
@@ -1270,11 +1290,16 @@ void PhysicsWorld::collect_contacts() {
             if (pt.getDistance() > (trigger ? 0.0f : kContactSlop)) continue;
             const Vec3 point = to_qn((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f);
             const Vec3 normal = to_qn(pt.m_normalWorldOnB);
-            if (c0->id_ < c1->id_) touches.push_back({pair_key(c0->id_, c1->id_), c0, c1, point, normal, pt.getDistance()});
-            else touches.push_back({pair_key(c0->id_, c1->id_), c1, c0, point, -normal, pt.getDistance()});
+            const uint64_t key = pair_key(c0->id_, c1->id_);
+            const auto seq = static_cast<uint32_t>(touches.size());
+            if (c0->id_ < c1->id_) touches.push_back({key, seq, c0, c1, point, normal, pt.getDistance()});
+            else touches.push_back({key, seq, c1, c0, point, -normal, pt.getDistance()});
         }
     }
-    std::stable_sort(touches.begin(), touches.end(), [](const State::Touch& x, const State::Touch& y) { return x.key < y.key; });
+    // Sorted in place (a stable sort would take a buffer each step).
+    std::sort(touches.begin(), touches.end(), [](const State::Touch& x, const State::Touch& y) {
+        return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+    });
 
     auto& events = s_->events;
     events.clear();
@@ -1283,7 +1308,7 @@ void PhysicsWorld::collect_contacts() {
         size_t j = i;
         while (j < touches.size() && touches[j].key == touches[i].key) ++j;
         const State::Touch& t = touches[i];
-        auto [it, fresh] = s_->pairs.try_emplace(t.key);
+        auto [it, fresh] = s_->add_pair(t.key);
         State::Pair& p = it->second;
         if (fresh) {
             p.a = t.a;
@@ -1306,9 +1331,10 @@ void PhysicsWorld::collect_contacts() {
         }
         const State::Pair& p = it->second;
         if (p.entered) events.push_back({it->first, State::Kind::Exit, p.trigger, p.a, p.b, p.ida, p.idb});
-        it = s_->pairs.erase(it);
+        it = s_->erase_pair(it);
     }
-    std::stable_sort(events.begin(), events.end(), [](const State::Event& x, const State::Event& y) { return x.key < y.key; });
+    // One event per pair: keys are unique.
+    std::sort(events.begin(), events.end(), [](const State::Event& x, const State::Event& y) { return x.key < y.key; });
 }
 
 void PhysicsWorld::deliver_events() {
@@ -1345,14 +1371,15 @@ void PhysicsWorld::deliver_events() {
                 }
                 return;
             }
-            Collision col;
+            Collision& col = s_->collision;
             col.collider = other;
             col.game_object = other->game_object();
             col.transform = other->transform();
             col.rigidbody = other->body_;
+            col.relative_velocity = Vec3(0);
+            col.contacts.clear();
             if (e.kind != State::Kind::Exit) {
                 col.relative_velocity = self_is_a ? e.vel_b - e.vel_a : e.vel_a - e.vel_b;
-                col.contacts.reserve(e.count);
                 for (size_t k = e.first; k < e.first + e.count; ++k) {
                     const State::Touch& t = touches[k];
                     col.contacts.push_back({t.point, self_is_a ? t.normal : -t.normal, t.distance, self, other});
