@@ -23,8 +23,8 @@ void ThirdPersonUserControl::bind(Binder<ThirdPersonUserControl>& b) {
     b.field("aSource_1", &ThirdPersonUserControl::aSource_1);
     b.field("aSource_2", &ThirdPersonUserControl::aSource_2);
     b.field("localization_module", &ThirdPersonUserControl::localization_module);
-    b.property<bool>("isRecover_fatigue", [](const ThirdPersonUserControl& c) { return c.isRecover_fatigue; });
-    b.property<bool>("isShow_energy", [](const ThirdPersonUserControl& c) { return c.isShow_energy; });
+    b.property("isRecover_fatigue", &ThirdPersonUserControl::isRecover_fatigue);
+    b.property("isShow_energy", &ThirdPersonUserControl::isShow_energy);
     b.op("Restore_fatigue_value", &ThirdPersonUserControl::Restore_fatigue_value);
     b.op("Remove_fatigue_value", &ThirdPersonUserControl::Remove_fatigue_value);
     b.op("Button_Add_Speed", &ThirdPersonUserControl::Button_Add_Speed);

@@ -12,6 +12,7 @@
 #include "platform/engine/Log.hpp"
 #include "platform/register.hpp"
 
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -3,6 +3,8 @@
 #include "platform/engine/Log.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace qn {
 
 Material::Material() { colors_["_Color"] = Color::white(); }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.hpp"
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace qn {

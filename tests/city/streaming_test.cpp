@@ -6,6 +6,7 @@
 #include "platform/register.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 using namespace qn;

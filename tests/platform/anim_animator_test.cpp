@@ -5,6 +5,7 @@
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

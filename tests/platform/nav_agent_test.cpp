@@ -4,6 +4,7 @@
 #include "platform/engine/Time.hpp"
 #include "platform/register.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

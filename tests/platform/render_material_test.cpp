@@ -8,6 +8,7 @@
 #include "platform/render/Texture2D.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
