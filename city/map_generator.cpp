@@ -2,8 +2,8 @@
 
 #include "city/Gizmo_map_cells.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
 

@@ -1,12 +1,25 @@
 #include "core/UI_element.hpp"
 
+#include "city/map_generator.hpp"
+#include "core/GameUI.hpp"
+#include "core/LookAtTargetController.hpp"
+#include "core/Objectives_manager.hpp"
+#include "core/Radar_target.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/Material.hpp"
 #include "platform/render/RenderSettings.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
 
 namespace qn {
 

@@ -1,8 +1,8 @@
 #include "platform/nav/NavMeshAgent.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/nav/NavMeshWorld.hpp"
 #include "platform/nav/NavQueryFilter.hpp"
 

@@ -1,6 +1,6 @@
 #include "platform/render/RenderTexture.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <nlohmann/json.hpp>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/scene/Instantiate.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/SceneBuilder.hpp"
 #include "platform/scene/Template.hpp"

@@ -1,7 +1,7 @@
 #include "platform/ui/RectTransform.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/UiService.hpp"
 

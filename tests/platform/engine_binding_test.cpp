@@ -1,9 +1,9 @@
 // The class registry and binding: every field kind through JSON, the strict errors, operations by
 // name, inheritance, scene events, and static resets between Apps.
-#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
+#include "tests/platform/engine_test_util.hpp"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
