@@ -76,6 +76,7 @@ bool Collider::check_finite(Vec3 v, const char* what) const {
 }
 
 Bounds Collider::bounds() const {
+    if (body_ && world_) world_->settle(body_);
     if (geom_.kind == ShapeKind::None) return {transform()->position(), Vec3(0)};
     Bounds b;
     geom::aabb(geom_, b.center, b.extents);
@@ -83,6 +84,7 @@ Bounds Collider::bounds() const {
 }
 
 Vec3 Collider::ClosestPoint(Vec3 point) const {
+    if (body_ && world_) world_->settle(body_);
     if (geom_.kind == ShapeKind::None) return point;
     return geom::closest_point(geom_, point);
 }

@@ -102,7 +102,10 @@ PhysicsWorld::~PhysicsWorld() {
             w->wheel_body_ = nullptr;
         }
         b->wheels_.clear();
-        for (Collider* c : std::vector<Collider*>(b->solids_)) {
+        std::vector<Collider*> parts;
+        parts.swap(b->solids_);
+        b->clear_compound();
+        for (Collider* c : parts) {
             unplace_collider(c);
             c->world_ = nullptr;
             c->id_ = 0;
@@ -211,7 +214,12 @@ void PhysicsWorld::place_collider(Collider* c) {
         c->body_pos_ = glm::abs(b->transform()->lossy_scale()) * Vec3(chain * Vec4(c->center_, 1));
         c->body_rot_ = normalized(rot);
         b->solids_.push_back(c);
-        update_mass(b);
+        // Taken in at the next query, step or look at the body: a thousand parts arriving one by one
+        // cost one rebuild of the body's shape, not a thousand.
+        if (!b->mass_pending_) {
+            b->mass_pending_ = true;
+            mass_pending_.push_back(b);
+        }
         return;
     }
     c->synced_ = t->local_to_world_matrix();
@@ -329,7 +337,19 @@ void PhysicsWorld::update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot) {
     index_body(b);
 }
 
+void PhysicsWorld::settle_masses() {
+    for (size_t i = 0; i < mass_pending_.size(); ++i)
+        if (mass_pending_[i]->mass_pending_) update_mass(mass_pending_[i]);
+    mass_pending_.clear();
+}
+
+void PhysicsWorld::settle(const Rigidbody* b) {
+    if (b->mass_pending_) update_mass(const_cast<Rigidbody*>(b));
+}
+
 void PhysicsWorld::update_mass(Rigidbody* b) {
+    b->mass_pending_ = false;
+    ++body_shape_builds_;
     const bool com_moved = b->rebuild_mass();
     b->apply_gravity(gravity_);
 
@@ -409,8 +429,13 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     b->velocity_ = to_qn(rb->getLinearVelocity());
     b->angular_velocity_ = to_qn(rb->getAngularVelocity());
 
+    if (b->mass_pending_) std::erase(mass_pending_, b);
+    b->mass_pending_ = false;
     std::vector<Collider*> parts(b->solids_);
     parts.insert(parts.end(), b->triggers_.begin(), b->triggers_.end());
+    // The parts leave all at once: the shape is emptied first, not rebuilt as each one goes.
+    b->clear_compound();
+    b->solids_.clear();
     std::vector<WheelCollider*> wheels(b->wheels_);
     for (WheelCollider* w : wheels) {
         w->wheel_body_ = nullptr;
@@ -544,6 +569,7 @@ void PhysicsWorld::remove_wheel(WheelCollider* w) {
 // --- the step ----------------------------------------------------------------------------------
 
 void PhysicsWorld::auto_sync() {
+    settle_masses();
     if (auto_sync_) sync_if_changed();
     rebalance_trees();
 }
@@ -552,7 +578,10 @@ void PhysicsWorld::sync_if_changed() {
     if (!stepping_ && !moved_.empty()) scan_transforms();
 }
 
-void PhysicsWorld::sync_transforms() { sync_if_changed(); }
+void PhysicsWorld::sync_transforms() {
+    settle_masses();
+    sync_if_changed();
+}
 
 void PhysicsWorld::transform_moved(Transform&, uint32_t slot) { moved_.push_back(slot); }
 
@@ -620,6 +649,7 @@ void PhysicsWorld::scan_transforms() {
 }
 
 bool PhysicsWorld::scan_body(Rigidbody* b) {
+    settle(b);
     Transform* t = b->transform();
     bool moved = false;
     const Mat4& m = t->local_to_world_matrix();
@@ -761,6 +791,7 @@ void PhysicsWorld::before_step(float dt) {
 void PhysicsWorld::fixed_step(float dt) {
     if (!(dt > 0)) return;
     step_dt_ = dt;
+    settle_masses();
     sync_if_changed();
     rebalance_trees();
     moving_tree_->optimizeIncremental(1);

@@ -98,6 +98,8 @@ class PhysicsWorld : public Service, private TransformWatcher {
     // Pairs of colliders the broadphase has weighed so far (whether they may touch); it grows with
     // the colliders that move near others, never with static colliders near each other.
     uint64_t broadphase_pair_tests() const;
+    // Times a body's shape, centre of mass and inertia were built from its colliders so far.
+    uint64_t body_shape_builds() const { return body_shape_builds_; }
 
     // Details of the implementation (Bullet callbacks and the contact book-keeping).
     struct State;
@@ -119,6 +121,8 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void remove_wheel(WheelCollider* w);
     // Moves a body to the pose its transform has now (a hand-made move is a teleport).
     bool scan_body(Rigidbody* b);
+    // Takes in the parts a body gained since it was last looked at.
+    void settle(const Rigidbody* b);
     // The ray a wheel casts: never its own body's colliders, never triggers, only layers that collide
     // with the body's.
     bool vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit);
@@ -133,6 +137,7 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void update_own_object(Collider* c);
     void rebuild_compound(Rigidbody* b);
     void update_mass(Rigidbody* b);
+    void settle_masses();
     void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);
     void update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot);
     void wake_around(btCollisionObject* o);
@@ -185,9 +190,11 @@ class PhysicsWorld : public Service, private TransformWatcher {
 
     std::vector<Collider*> own_;  // colliders with a Bullet object of their own
     std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> mass_pending_;  // bodies whose parts changed since their shape was built
     std::unordered_map<const GameObject*, Rigidbody*> body_on_;  // the body in the world on an object
     std::vector<Joint*> joints_;
     size_t collider_total_ = 0;
+    uint64_t body_shape_builds_ = 0;
     uint32_t next_id_ = 1;
     uint32_t ignore_[32] = {};
     Vec3 gravity_{0, -9.81f, 0};

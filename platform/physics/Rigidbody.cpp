@@ -142,6 +142,7 @@ void Rigidbody::set_angular_velocity(Vec3 w) {
 }
 
 Vec3 Rigidbody::center_of_mass() const {
+    if (world_) world_->settle(this);
     if (com_explicit_ || !bt_body_) return com_local_;
     const Vec3 s = glm::abs(transform()->lossy_scale());
     return {s.x > 0 ? com_frame_.x / s.x : 0, s.y > 0 ? com_frame_.y / s.y : 0, s.z > 0 ? com_frame_.z / s.z : 0};
@@ -161,11 +162,13 @@ void Rigidbody::reset_center_of_mass() {
 }
 
 Vec3 Rigidbody::world_center_of_mass() const {
+    if (world_) world_->settle(this);
     if (bt_body_) return to_qn(bt_body_->getCenterOfMassPosition());
     return transform()->transform_point(com_local_);
 }
 
 Vec3 Rigidbody::position() const {
+    if (world_) world_->settle(this);
     if (!bt_body_) return transform()->position();
     Vec3 p;
     Quat q;
@@ -174,6 +177,7 @@ Vec3 Rigidbody::position() const {
 }
 
 Quat Rigidbody::rotation() const {
+    if (world_) world_->settle(this);
     if (!bt_body_) return transform()->rotation();
     Vec3 p;
     Quat q;
@@ -222,6 +226,7 @@ void Rigidbody::MoveRotation(Quat q) {
 void Rigidbody::apply(Vec3 force, Vec3 torque, bool at_point, Vec3 point, ForceMode mode) {
     if (!check_finite(force, "force") || !check_finite(torque, "torque") || !check_finite(point, "point")) return;
     if (!bt_body_ || is_kinematic_) return;
+    world_->settle(this);
     btRigidBody& rb = *bt_body_;
     const bool per_mass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
     const bool impulse = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
@@ -278,10 +283,15 @@ void Rigidbody::WakeUp() {
 
 // --- kept for the physics world -----------------------------------------------------------------
 
+void Rigidbody::clear_compound() {
+    btCompoundShape* compound = compound_.get();
+    while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+}
+
 bool Rigidbody::rebuild_mass() {
     btCompoundShape* compound = compound_.get();
     btRigidBody* rb = bt_body_.get();
-    while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+    clear_compound();
 
     const Vec3 scale = glm::abs(transform()->lossy_scale());
     const Vec3 old_com = com_frame_;

@@ -95,6 +95,7 @@ class Rigidbody : public Component {
     // colliders (true when the centre of mass moved); the pose of the object as Bullet holds it;
     // gravity on or off; drag and the turning speed limit before a step.
     bool rebuild_mass();
+    void clear_compound();
     void body_frame(Vec3& pos, Quat& rot) const;
     void apply_gravity(Vec3 gravity);
     void apply_drag(float dt);
@@ -133,7 +134,7 @@ class Rigidbody : public Component {
     Quat move_rotation_{1, 0, 0, 0};
     bool has_move_position_ = false;
     bool has_move_rotation_ = false;
-    bool shape_dirty_ = true;
+    bool mass_pending_ = false;
     bool vehicle_dirty_ = false;
     bool warned_no_collider_ = false;
     size_t list_index_ = SIZE_MAX;
