@@ -1,6 +1,7 @@
 #include "platform/traffic/TrafficLight.hpp"
 
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/Time.hpp"
 #include "platform/traffic/TrafficNetwork.hpp"
 
 namespace qn {
@@ -21,7 +22,9 @@ void TrafficLight::Start() {
 
 void TrafficLight::Update() {
     TrafficNetwork* n = network.get();
-    if (!n) return;
+    // Lights change every few seconds: a look four times a second is plenty.
+    if (!n || Time::time() < next_look_) return;
+    next_look_ = static_cast<float>(Time::time()) + 0.25f;
     const int s = static_cast<int>(n->light(crossing, axis));
     if (s == state) return;
     state = s;

@@ -19,6 +19,9 @@ class TrafficLight : public Component {
 
     void Start() override;
     void Update() override;
+
+ private:
+    float next_look_ = 0;
 };
 
 }  // namespace qn
