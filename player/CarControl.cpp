@@ -2,7 +2,7 @@
 
 #include "platform/audio/AudioSource.hpp"
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/WheelCollider.hpp"

@@ -1,7 +1,7 @@
 #include "platform/traffic/TrafficNetwork.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/traffic/TrafficDriver.hpp"

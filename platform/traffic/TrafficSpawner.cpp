@@ -1,7 +1,7 @@
 #include "platform/traffic/TrafficSpawner.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/physics/Rigidbody.hpp"

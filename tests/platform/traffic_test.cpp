@@ -1,7 +1,7 @@
 // The traffic system without car physics: lights by the clock, the network's checks, and a driver whose
 // car is moved by hand so that each rule can be seen on its own.
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/register.hpp"
 #include "platform/traffic/LaneNavigation.hpp"

@@ -1,7 +1,7 @@
 // The traffic car's wheel controller: its gearbox and callback as rules, then real cars on a loop of
 // lanes with a light, on the physics.
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/physics/Rigidbody.hpp"
