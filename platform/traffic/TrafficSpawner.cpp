@@ -31,8 +31,8 @@ void TrafficSpawner::bind(Binder<TrafficSpawner>& b) {
     b.field("clearance", &TrafficSpawner::clearance);
     b.field("stuck_limit", &TrafficSpawner::stuck_limit);
     b.field("upside_down_limit", &TrafficSpawner::upside_down_limit);
-    b.property<int>("active_count", [](const TrafficSpawner& t) { return t.active_count(); });
-    b.property<int>("made_count", [](const TrafficSpawner& t) { return t.made_count(); });
+    b.property("active_count", &TrafficSpawner::active_count);
+    b.property("made_count", &TrafficSpawner::made_count);
     b.op("set_vehicle_amount", &TrafficSpawner::set_vehicle_amount);
 }
 
