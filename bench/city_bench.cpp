@@ -83,16 +83,23 @@ struct City {
         for (Transform* root : app.roots())
             for (map_generator* g : root->game_object()->get_components_in_children<map_generator>()) gens.push_back(g);
         if (gens.empty()) error = "the city scene has no streamer";
+        for (map_generator* g : gens) g->set_enabled(false);
     }
 
-    void step(Route r, float speed) {
+    // One frame; the streamers' own share is timed apart, so they are stepped by hand after the frame.
+    double step(Route r, float speed) {
         player->transform()->set_position(route_at(r, speed * kFrame * static_cast<float>(frame), frame));
         ++frame;
         app.step(kFrame);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (map_generator* g : gens) g->Update();
+        const double streamers = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         log_capture::clear();
+        return streamers;
     }
 
-    // Streamed objects standing for records of cells outside the current window.
+    // Streamed objects standing for records of cells outside the current window, not counting those
+    // waiting in the parking queue.
     long outside_window() const {
         long n = 0;
         for (const map_generator* g : gens) {
@@ -100,7 +107,7 @@ struct City {
             for (size_t c = 0; c < g->map_source.size(); ++c) {
                 if (std::find(w.begin(), w.end(), static_cast<int>(c)) != w.end()) continue;
                 for (const Temp_map_source& s : g->map_source[c].source)
-                    for (const Temp_Transform& t : s.target_transform) n += t.isLoaded;
+                    for (const Temp_Transform& t : s.target_transform) n += t.isLoaded && !t.queued_park;
             }
         }
         return n;
@@ -127,13 +134,14 @@ void BM_CityDrive(benchmark::State& state) {
             state.SkipWithError(city.error.c_str());
             return;
         }
-        std::vector<double> times;
+        std::vector<double> times, streamer_times;
         times.reserve(kFiveMinutes);
+        streamer_times.reserve(kFiveMinutes);
         size_t max_load = 0, max_unload = 0;
         long outside_first_minute = 0;
         for (long i = 0; i < kFiveMinutes; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            city.step(route, speed);
+            streamer_times.push_back(city.step(route, speed));
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             max_load = std::max(max_load, city.placings());
             max_unload = std::max(max_unload, city.parkings());
@@ -148,6 +156,10 @@ void BM_CityDrive(benchmark::State& state) {
         state.counters["median_us"] = sorted[sorted.size() / 2] * 1e6;
         state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] * 1e6;
         state.counters["worst_us"] = sorted.back() * 1e6;
+        std::sort(streamer_times.begin(), streamer_times.end());
+        state.counters["streamers_median_us"] = streamer_times[streamer_times.size() / 2] * 1e6;
+        state.counters["streamers_p99_us"] = streamer_times[streamer_times.size() * 99 / 100] * 1e6;
+        state.counters["streamers_worst_us"] = streamer_times.back() * 1e6;
         state.counters["max_placing_queue"] = static_cast<double>(max_load);
         state.counters["max_parking_queue"] = static_cast<double>(max_unload);
         state.counters["outside_1min"] = static_cast<double>(outside_first_minute);
