@@ -53,7 +53,7 @@ void FrameRenderer::render(App& app, GLuint target, int width, int height) {
     if (++frames_ % 300 == 0) textures_.sweep();
 }
 
-Picture FrameRenderer::capture(App& app, int width, int height) {
+GLuint FrameRenderer::render_offscreen(App& app, int width, int height) {
     width = std::clamp(width, 1, 8192);
     height = std::clamp(height, 1, 8192);
     if (!fbo_ || fbo_w_ != width || fbo_h_ != height) {
@@ -73,6 +73,13 @@ Picture FrameRenderer::capture(App& app, int width, int height) {
         fbo_h_ = height;
     }
     render(app, fbo_, width, height);
+    return fbo_;
+}
+
+Picture FrameRenderer::capture(App& app, int width, int height) {
+    width = std::clamp(width, 1, 8192);
+    height = std::clamp(height, 1, 8192);
+    render_offscreen(app, width, height);
     Picture pic;
     pic.width = width;
     pic.height = height;

@@ -31,6 +31,8 @@ class FrameRenderer {
 
     // Into frame buffer `target` (0: the window) of `width` x `height` pixels.
     void render(App& app, GLuint target, int width, int height);
+    // Draws off screen without reading back (benchmarks); returns the frame buffer drawn into.
+    GLuint render_offscreen(App& app, int width, int height);
     Picture capture(App& app, int width, int height);
 
     // Of the last render: the world's draw calls and instances, and the UI's draw calls.

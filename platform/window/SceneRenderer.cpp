@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kMaxLights = 4;
 
+// Lit per vertex: the primitives are flat-faced or smooth enough that this looks the same as per pixel,
+// and software GL spends its time on pixels.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -37,39 +39,36 @@ layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_uv;
 uniform mat4 u_view_proj;
-out vec3 v_normal;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    gl_Position = u_view_proj * (m * vec4(a_pos, 1.0));
-    v_normal = mat3(m) * a_normal;
-    v_uv = i_uv.xy + a_uv * i_uv.zw;
-    v_color = i_color;
-}
-)";
-
-const char* kFragment = R"(#version 330 core
-in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D u_tex;
 uniform bool u_lit;
 uniform vec3 u_ambient;
 uniform int u_light_count;
 uniform vec3 u_light_dir[4];
 uniform vec3 u_light_color[4];
-out vec4 o_color;
+out vec2 v_uv;
+out vec4 v_color;
 void main() {
-    vec4 albedo = texture(u_tex, v_uv) * v_color;
-    if (albedo.a < 0.004) discard;
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    gl_Position = u_view_proj * (m * vec4(a_pos, 1.0));
     vec3 light = vec3(1.0);
     if (u_lit) {
-        vec3 n = normalize(v_normal);
+        vec3 n = normalize(mat3(m) * a_normal);
         light = u_ambient;
         for (int i = 0; i < u_light_count; ++i) light += max(dot(n, -u_light_dir[i]), 0.0) * u_light_color[i];
     }
-    o_color = vec4(albedo.rgb * light, albedo.a);
+    v_uv = i_uv.xy + a_uv * i_uv.zw;
+    v_color = vec4(i_color.rgb * light, i_color.a);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+    vec4 c = texture(u_tex, v_uv) * v_color;
+    if (c.a < 0.004) discard;
+    o_color = c;
 }
 )";
 

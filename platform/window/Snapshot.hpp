@@ -22,7 +22,8 @@ class Snapshot {
     Picture capture(App& app, int width, int height, std::string* why = nullptr);
     // Captures and writes a PNG file.
     bool write(App& app, const std::string& path, std::string* why = nullptr);
-    FrameRenderer* renderer() { return renderer_.get(); }
+    // The renderer, its context current (opened on first use); none without a display.
+    FrameRenderer* renderer(std::string* why = nullptr) { return ready(why) ? renderer_.get() : nullptr; }
 
  private:
     bool ready(std::string* why);

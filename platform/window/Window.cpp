@@ -8,6 +8,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 namespace qn {
 
@@ -37,16 +39,25 @@ void stop_video() {
 
 }  // namespace
 
-bool Window::display_present() {
-    std::string why;
-    if (!start_video(&why)) return false;
-    const bool ok = SDL_GetNumVideoDisplays() > 0;
-    stop_video();
-    return ok;
+// SDL falls back to drivers that draw nowhere when there is no display: fine for a hidden window's
+// context, not for one a player should see.
+static bool shows_nothing() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = d ? d : "";
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
+    if (!o.hidden && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
     if (!start_video(why)) return nullptr;
+    if (!o.hidden && shows_nothing()) {
+        if (why) *why = "SDL has only its off-screen video driver here";
+        stop_video();
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -20,10 +20,9 @@ struct WindowOptions {
 
 class Window {
  public:
-    // None when there is no display or no GL 3.3 core context; `why` says which.
+    // None when there is no display or no GL 3.3 core context; `why` says which. A hidden window also
+    // opens without a display where SDL can draw off screen.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string* why = nullptr);
-    // Whether a window could be opened here (a display is present), without opening one.
-    static bool display_present();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
