@@ -1,6 +1,6 @@
 #include "platform/window/FontAtlas.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

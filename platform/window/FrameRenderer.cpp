@@ -1,7 +1,7 @@
 #include "platform/window/FrameRenderer.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/render/RenderSystem.hpp"
 #include "platform/ui/UiService.hpp"
 

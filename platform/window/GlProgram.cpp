@@ -1,6 +1,6 @@
 #include "platform/window/GlProgram.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "platform/window/Window.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/input/Screen.hpp"
