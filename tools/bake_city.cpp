@@ -52,6 +52,25 @@ float round2(float v) { return std::round(v * 100.0f) / 100.0f; }
 double num(float v) { return std::strtod(to_text(v).c_str(), nullptr); }
 Json vec(Vec3 v) { return Json::array({num(v.x), num(v.y), num(v.z)}); }
 
+// A part of an object's look: a primitive mesh placed, sized and coloured by a material of its own.
+Json model(const char* name, const char* mesh, Vec3 position, Vec3 scale, const std::string& material) {
+    return Json{{"name", name},
+                {"transform", {{"position", vec(position)}, {"scale", vec(scale)}}},
+                {"components", Json::array({Json{{"type", "MeshRenderer"},
+                                                 {"fields", {{"mesh", mesh}, {"materials", Json::array({Json{{"asset", "Materials/City/" + material}}})}}}}})}};
+}
+
+// Boxes the size of the collider, but for trees (a trunk and a crown) and lamps (a post).
+Json models_of(const TypeShape& t) {
+    const std::string name = t.name;
+    const float h = t.size.y;
+    if (name == "Tree")
+        return Json::array({model("Trunk", "Cylinder", {0, h * 0.25f, 0}, {0.3f, h * 0.25f, 0.3f}, "Tree_trunk"),
+                            model("Crown", "Sphere", {0, h * 0.7f, 0}, {2.5f, h * 0.5f, 2.5f}, "Tree_crown")});
+    if (name == "Lamp") return Json::array({model("Post", "Cylinder", {0, h / 2, 0}, {t.size.x, h / 2, t.size.z}, "Lamp")});
+    return Json::array({model("Model", "Box", {0, round2(h / 2), 0}, t.size, name)});
+}
+
 Json template_of(const TypeShape& t, int layer) {
     return Json{{"type", "Template"},
                 {"object",
@@ -59,7 +78,8 @@ Json template_of(const TypeShape& t, int layer) {
                   {"layer", layer},
                   {"components",
                    Json::array({Json{{"type", "BoxCollider"},
-                                     {"fields", {{"center", vec({0, round2(t.size.y / 2), 0})}, {"size", vec(t.size)}}}}})}}}};
+                                     {"fields", {{"center", vec({0, round2(t.size.y / 2), 0})}, {"size", vec(t.size)}}}}})},
+                  {"children", models_of(t)}}}};
 }
 
 struct Layer {
