@@ -32,14 +32,6 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D u_tex;
-out vec4 o_color;
-void main() { o_color = texture(u_tex, v_uv) * v_color; }
-)";
-
 // Where a ray from `c` at angle `a` (radians, in the unit square) leaves the square.
 Vec2 ray_to_edge(Vec2 c, float a) {
     const Vec2 d{std::cos(a), std::sin(a)};
@@ -54,7 +46,7 @@ Vec2 ray_to_edge(Vec2 c, float a) {
 }  // namespace
 
 UiRenderer::UiRenderer(TextureCache& textures, const std::string& font_file)
-    : textures_(textures), font_(font_file), program_(kVertex, kFragment) {
+    : textures_(textures), font_(font_file), program_(kVertex, GlProgram::textured_fragment()) {
     u_screen_ = program_.uniform("u_screen");
     u_tex_ = program_.uniform("u_tex");
     glGenVertexArrays(1, &vao_);

@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/vehicles/TouchJoystick.hpp"
 #include "platform/window/Window.hpp"
 #include "tests/window/window_test_util.hpp"
 
@@ -14,7 +15,46 @@ using namespace qn::test;
 
 namespace {
 
-struct WindowFixture : DrawFixture {
+// SDL events pushed as a device would send them, to the window that the fixture opens.
+struct SdlEvents {
+    Window* target = nullptr;
+    void push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void finger(uint32_t type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = target->id();
+        push(e);
+    }
+    // The real pointer goes there too: the display reports where it is (on entering the window, say),
+    // and those reports must agree with the pushed ones.
+    void mouse(uint32_t type, int x, int y) {
+        SDL_WarpMouseInWindow(target->sdl_window(), x, y);
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = target->id();
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = target->id();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        push(e);
+    }
+};
+
+struct WindowFixture : DrawFixture, SdlEvents {
     std::unique_ptr<Window> window;
     GameObject* canvas = nullptr;
     Button* button = nullptr;
@@ -25,6 +65,7 @@ struct WindowFixture : DrawFixture {
         std::string why;
         window = Window::open({.width = 400, .height = 300, .vsync = false}, &why);
         ASSERT_NE(window, nullptr) << why;
+        target = window.get();
         canvas = app.create_object_with_transform("Canvas", ClassRegistry::of<RectTransform>());
         canvas->add_component<Canvas>();
         // A button in the canvas's lower-left quarter.
@@ -44,30 +85,6 @@ struct WindowFixture : DrawFixture {
             window->poll_events();
             app.step();
         }
-    }
-    void push(SDL_Event e) {
-        e.common.timestamp = SDL_GetTicks();
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
-    void finger(uint32_t type, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = 7;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        e.tfinger.windowID = window->id();
-        push(e);
-    }
-    void mouse(uint32_t type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = window->id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
     }
 };
 
@@ -122,6 +139,33 @@ TEST_F(WindowFixture, ResizingGivesTheCanvasTheNewSize) {
     const Vec2 size = static_cast<RectTransform*>(canvas->transform())->size();
     EXPECT_EQ(size, Vec2(static_cast<float>(window->width()), static_cast<float>(window->height())));
     EXPECT_EQ(window->width(), 640);
+}
+
+// The city's on-screen stick, steered by the mouse: pressed on it and dragged up, it pushes its
+// vertical axis forward; let go, it falls back.
+TEST_F(DrawFixture, CityJoystickFollowsTheMouse) {
+    std::string why;
+    std::unique_ptr<Window> window = Window::open({.width = 640, .height = 360, .vsync = false}, &why);
+    ASSERT_NE(window, nullptr) << why;
+    SdlEvents sdl{window.get()};
+    run("save memory\nscene 1\nframes 2\n");
+    auto* stick = app.find_object_of_type<TouchJoystick>();
+    ASSERT_NE(stick, nullptr);
+    const Rect r = static_cast<RectTransform*>(stick->transform())->screen_rect();
+    auto step = [&] {
+        window->poll_events();
+        app.step();
+    };
+    const int x = static_cast<int>(r.center().x), y = window->height() - static_cast<int>(r.center().y);
+    sdl.mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    step();
+    sdl.mouse(SDL_MOUSEMOTION, x, y - 60);
+    step();
+    EXPECT_GT(stick->value().y, 0.2f);
+    EXPECT_NEAR(stick->value().x, 0, 0.05f);
+    sdl.mouse(SDL_MOUSEBUTTONUP, x, y - 60);
+    step();
+    EXPECT_EQ(stick->value(), Vec2(0, 0));
 }
 
 }  // namespace
