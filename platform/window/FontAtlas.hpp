@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,6 @@ class FontAtlas {
 };
 
 // Decodes one UTF-8 sequence at `i` (advancing it); a broken sequence gives U+FFFD and skips a byte.
-char32_t next_utf8(const std::string& s, size_t& i);
+char32_t next_utf8(std::string_view s, size_t& i);
 
 }  // namespace qn

@@ -154,8 +154,7 @@ void UiRenderer::draw_text(const Text& t, const Frame& f, Color color) {
     const float space = font_.glyph(' ', px).advance;
     auto measure = [&](std::string_view s) {
         float w = 0;
-        const std::string str(s);
-        for (size_t k = 0; k < str.size();) w += font_.glyph(next_utf8(str, k), px).advance;
+        for (size_t k = 0; k < s.size();) w += font_.glyph(next_utf8(s, k), px).advance;
         return w;
     };
     std::string_view rest = t.text;
@@ -198,8 +197,7 @@ void UiRenderer::draw_text(const Text& t, const Frame& f, Color color) {
     use_texture(font_.texture());
     float baseline = top - lm.ascender;
     for (const std::string& l : lines_) {
-        float lw = 0;
-        for (size_t k = 0; k < l.size();) lw += font_.glyph(next_utf8(l, k), px).advance;
+        const float lw = measure(l);
         float pen = column == 0 ? 0 : column == 1 ? (width - lw) * 0.5f : width - lw;
         pen = std::round(pen);
         const float base = std::round(baseline);

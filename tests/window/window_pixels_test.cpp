@@ -4,6 +4,7 @@
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/RenderTexture.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RawImage.hpp"
@@ -206,6 +207,22 @@ TEST_F(DrawFixture, FilledImagesShowTheirFillAmount) {
     const Picture p = picture();
     EXPECT_GT(luminance(p.at(static_cast<int>(r.x + 20), static_cast<int>(r.y + 20))), 0.5f);
     EXPECT_LT(luminance(p.at(static_cast<int>(r.x_max() - 20), static_cast<int>(r.y + 20))), 0.1f);
+}
+
+// A sprite of a green picture in place of the box, tinted by its colour, unlit.
+TEST_F(BoxFixture, SpriteShowsItsPictureTinted) {
+    box->set_enabled(false);
+    Texture2D picture_tex(8, 8, Color{0, 1, 0, 1});
+    std::unique_ptr<Sprite> sprite = Sprite::create(&picture_tex, {0, 0, 8, 8}, {0.5f, 0.5f}, 8);
+    GameObject* go = app.create_object("Sprite");
+    go->transform()->set_position({0, 0, 5});
+    auto* sr = go->add_component<SpriteRenderer>();
+    sr->sprite = sprite.get();
+    sr->color = Color{1, 1, 1, 1};
+    app.step();
+    EXPECT_TRUE(near(picture().at(160, 90), {0, 1, 0, 1}, 0.03f));
+    sr->color = Color{0.5f, 0.5f, 0.5f, 1};
+    EXPECT_TRUE(near(picture().at(160, 90), {0, 0.5f, 0, 1}, 0.03f));
 }
 
 TEST_F(BoxFixture, BoxesSharingAMaterialDrawInOneCall) {
