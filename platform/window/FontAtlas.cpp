@@ -87,7 +87,6 @@ void FontAtlas::clear() {
     glyphs_.clear();
     pen_x_ = pen_y_ = 1;
     row_height_ = 0;
-    ++restarts_;
 }
 
 const Glyph& FontAtlas::glyph(char32_t code, int px) {

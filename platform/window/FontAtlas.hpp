@@ -37,8 +37,6 @@ class FontAtlas {
     const Glyph& glyph(char32_t code, int pixel_size);
     LineMetrics metrics(int pixel_size);
     GLuint texture() const { return texture_; }
-    // How often the atlas was filled and started over.
-    int restarts() const { return restarts_; }
 
  private:
     bool set_size(int pixel_size);
@@ -50,7 +48,6 @@ class FontAtlas {
     GLuint texture_ = 0;
     int pen_x_ = 1, pen_y_ = 1, row_height_ = 0;
     int current_size_ = 0;
-    int restarts_ = 0;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::unordered_map<int, LineMetrics> metrics_;
     std::vector<uint8_t> scratch_;
