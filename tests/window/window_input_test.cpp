@@ -5,6 +5,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/vehicles/TouchJoystick.hpp"
 #include "platform/window/Window.hpp"
@@ -129,6 +130,32 @@ TEST_F(WindowFixture, KeysArriveByTheirNames) {
     step(1);
     EXPECT_FALSE(Input::get_key(KeyCode::W));
     EXPECT_TRUE(Input::get_key(KeyCode::LeftShift));
+}
+
+// The button's object becomes a digits-only field: a click on it, typed text and Return submit it.
+TEST_F(WindowFixture, TypingIntoAnInputFieldSubmitsWhatItKeeps) {
+    button->set_enabled(false);
+    auto* field = button->game_object()->add_component<InputField>();
+    field->content_type = ContentType::IntegerNumber;
+    std::string submitted;
+    field->on_end_edit.add_listener([&](const Arg& a) { submitted = a.as_string(); });
+    step(1);
+    mouse(SDL_MOUSEBUTTONDOWN, 100, window->height() - 75);
+    mouse(SDL_MOUSEBUTTONUP, 100, window->height() - 75);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = window->id();
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", "3x0");
+    push(e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window->id();
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    push(e);
+    step(1);
+    EXPECT_EQ(submitted, "30");
+    EXPECT_EQ(field->text(), "30");
 }
 
 TEST_F(WindowFixture, ResizingGivesTheCanvasTheNewSize) {
