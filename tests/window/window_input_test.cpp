@@ -67,11 +67,10 @@ struct WindowFixture : DrawFixture, SdlEvents {
         window = Window::open({.width = 400, .height = 300, .vsync = false}, &why);
         ASSERT_NE(window, nullptr) << why;
         target = window.get();
-        canvas = app.create_object_with_transform("Canvas", ClassRegistry::of<RectTransform>());
-        canvas->add_component<Canvas>();
+        canvas = widget("Canvas")->game_object();
         // A button in the canvas's lower-left quarter.
-        GameObject* b = app.create_object_with_transform("Button", ClassRegistry::of<RectTransform>(), canvas->transform());
-        auto* rt = static_cast<RectTransform*>(b->transform());
+        RectTransform* rt = widget("Button", canvas);
+        GameObject* b = rt->game_object();
         rt->set_anchor_min({0, 0});
         rt->set_anchor_max({0, 0});
         rt->set_anchored_position({100, 75});

@@ -40,12 +40,9 @@ struct TextFixture : DrawFixture {
     Text* text = nullptr;
     void SetUp() override {
         DrawFixture::SetUp();
-        GameObject* canvas = app.create_object_with_transform("Canvas", ClassRegistry::of<RectTransform>());
-        canvas->add_component<Canvas>();
-        GameObject* go = app.create_object_with_transform("Label", ClassRegistry::of<RectTransform>(), canvas->transform());
-        auto* rt = static_cast<RectTransform*>(go->transform());
+        RectTransform* rt = widget("Label", widget("Canvas")->game_object());
         rt->set_size_delta({200, 60});
-        text = go->add_component<Text>();
+        text = rt->game_object()->add_component<Text>();
         text->font_size = 32;
         text->alignment = TextAnchor::MiddleCenter;
         app.step();
@@ -160,14 +157,11 @@ TEST_F(BoxFixture, CameraTargetTextureShowsThroughARawImage) {
     cam2->targetTexture = &target;
     box->game_object()->set_layer(3);
     cam->cullingMask = ~(1 << 3);
-    GameObject* canvas = app.create_object_with_transform("Canvas", ClassRegistry::of<RectTransform>());
-    canvas->add_component<Canvas>();
-    GameObject* shown = app.create_object_with_transform("View", ClassRegistry::of<RectTransform>(), canvas->transform());
-    auto* rt = static_cast<RectTransform*>(shown->transform());
+    RectTransform* rt = widget("View", widget("Canvas")->game_object());
     rt->set_anchor_min({0, 0});
     rt->set_anchor_max({1, 1});
     rt->set_size_delta({0, 0});
-    shown->add_component<RawImage>()->texture = &target;
+    rt->game_object()->add_component<RawImage>()->texture = &target;
     app.step();
     const Picture p = picture();
     EXPECT_GT(p.at(160, 90).r, 0.1f);                    // the box, through the texture
@@ -176,11 +170,9 @@ TEST_F(BoxFixture, CameraTargetTextureShowsThroughARawImage) {
 
 // Filled images over black: how much of a white square shows for each fill kind.
 TEST_F(DrawFixture, FilledImagesShowTheirFillAmount) {
-    GameObject* canvas = app.create_object_with_transform("Canvas", ClassRegistry::of<RectTransform>());
-    canvas->add_component<Canvas>();
-    GameObject* go = app.create_object_with_transform("Fill", ClassRegistry::of<RectTransform>(), canvas->transform());
-    static_cast<RectTransform*>(go->transform())->set_size_delta({100, 100});
-    auto* img = go->add_component<Image>();
+    RectTransform* rt = widget("Fill", widget("Canvas")->game_object());
+    rt->set_size_delta({100, 100});
+    auto* img = rt->game_object()->add_component<Image>();
     img->type = ImageType::Filled;
     app.step();
     const Rect r = img->rect_transform()->screen_rect();
