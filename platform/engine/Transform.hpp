@@ -62,6 +62,9 @@ class Transform : public Component {
     // Bumped by every change of any transform's local values or parent, so a system that mirrors
     // transforms (physics) can tell that nothing moved without looking at each one.
     static uint64_t change_serial() { return change_serial_; }
+    // Bumped by every change of any transform's parent, so what caches a walk up the hierarchy knows
+    // when to walk again.
+    static uint64_t parent_serial() { return parent_serial_; }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -99,6 +102,7 @@ class Transform : public Component {
     std::vector<Transform*> children_;
 
     static inline uint64_t change_serial_ = 0;
+    static inline uint64_t parent_serial_ = 0;
     mutable bool dirty_ = true;
     mutable Mat4 world_{1.0f};
     mutable Quat world_rotation_{1, 0, 0, 0};
