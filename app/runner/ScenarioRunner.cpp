@@ -3,22 +3,16 @@
 #include "app/runner/ObjectPath.hpp"
 #include "app/runner/ValueCompare.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
-
-#ifdef QN_RUNNER_HAS_SCENE
 #include "platform/scene/SceneManager.hpp"
-#endif
-#ifdef QN_RUNNER_HAS_INPUT
-#include "platform/input/Input.hpp"
-#endif
-#ifdef QN_RUNNER_HAS_UI_TAP
 #include "platform/ui/PointerDispatcher.hpp"
 #include "platform/ui/UiTap.hpp"
-#endif
+#include "platform/window/Snapshot.hpp"
 
 #include <fmt/format.h>
 
@@ -77,6 +71,9 @@ Objects:
   send PATH NAME [ARG]               sends a message by name (an error in the log when none answers)
   call PATH Component.Operation [ARG...]   calls a bound operation; one returning a routine starts it
   echo TEXT                          prints TEXT
+  screenshot FILE.png                draws the current frame off screen at the screen size (the
+                                     screen_width and screen_height settings) and writes it as a
+                                     PNG; needs a display (under CI: xvfb-run)
 
 Expectations (the first one that fails stops the script, exit status 1):
   expect pref KEY OP VALUE           a pref, read as the type it holds (a key never written reads as
@@ -350,6 +347,7 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::Send: return do_send(c);
         case CommandKind::Call: return do_call(c);
         case CommandKind::Echo: *out_ << c.name << '\n'; return true;
+        case CommandKind::Screenshot: return do_screenshot(c);
         case CommandKind::ExpectPref: return do_expect_pref(c);
         case CommandKind::ExpectField: return do_expect_field(c);
         case CommandKind::ExpectText: return do_expect_text(c);
@@ -389,7 +387,6 @@ bool ScenarioRunner::open_save(const ScriptCommand& c, const std::string& path) 
 }
 
 bool ScenarioRunner::do_scene(const ScriptCommand& c) {
-#ifdef QN_RUNNER_HAS_SCENE
     if (ends_with(c.name, ".json")) {
         std::string path = c.name;
         namespace fs = std::filesystem;
@@ -414,15 +411,9 @@ bool ScenarioRunner::do_scene(const ScriptCommand& c) {
     if (SceneManager::active_scene_name() != c.name)
         return fail(c, kError, fmt::format("scene {} did not load (see the log)", c.name));
     return true;
-#else
-    (void)ends_with;
-    (void)all_digits;
-    return fail(c, kError, "scene loading is not available in this build");
-#endif
 }
 
 bool ScenarioRunner::do_input(const ScriptCommand& c) {
-#ifdef QN_RUNNER_HAS_INPUT
     auto num = [&](size_t i) { return static_cast<float>(c.values[i].number()); };
     auto id = [&] { return static_cast<int>(c.values[0].i); };
     switch (c.kind) {
@@ -452,13 +443,16 @@ bool ScenarioRunner::do_input(const ScriptCommand& c) {
         default: break;
     }
     return fail(c, kError, "not an input command");
-#else
-    return fail(c, kError, "scripted input is not available in this build");
-#endif
+}
+
+bool ScenarioRunner::do_screenshot(const ScriptCommand& c) {
+    if (!snapshot_) snapshot_ = std::make_unique<Snapshot>();
+    std::string why;
+    if (!snapshot_->write(*app_, c.name, &why)) return fail(c, kError, "screenshot: " + why);
+    return true;
 }
 
 bool ScenarioRunner::do_tap(const ScriptCommand& c) {
-#if defined(QN_RUNNER_HAS_UI_TAP) && defined(QN_RUNNER_HAS_INPUT)
     GameObject* go = object(c, c.path, kError);
     if (!go) return false;
     const std::string path = shown(go);
@@ -478,9 +472,6 @@ bool ScenarioRunner::do_tap(const ScriptCommand& c) {
     InputDriver::touch_end(kTapFinger);
     step();
     return true;
-#else
-    return fail(c, kError, "tap is not available in this build (it needs the UI's tap points and scripted input)");
-#endif
 }
 
 bool ScenarioRunner::do_send(const ScriptCommand& c) {

@@ -16,6 +16,7 @@ namespace qn {
 class Camera;
 class Component;
 class GameObject;
+class Light;
 class Renderer;
 
 // A camera's view as inward planes through (or offset from) its eye: a point p is inside a plane when
@@ -39,6 +40,14 @@ class RenderSystem : public Service {
     void remove_renderer(Renderer* r);
     void add_camera(Camera* c);
     void remove_camera(Camera* c);
+    void add_light(Light* l);
+    void remove_light(Light* l);
+
+    // What a drawing front end reads: active and enabled renderers (in no order), cameras (in the order
+    // they were enabled) and lights.
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Light*>& lights() const { return lights_; }
 
     // Immediate-mode state.
     std::vector<GuiDraw> draws;
@@ -63,6 +72,7 @@ class RenderSystem : public Service {
 
     std::vector<Renderer*> renderers_;  // unordered (removal swaps the last one in)
     std::vector<Camera*> cameras_;      // in the order they were enabled
+    std::vector<Light*> lights_;        // unordered
     std::vector<Ref<Renderer>> left_while_visible_;
     // Reused from frame to frame.
     struct View {
