@@ -28,6 +28,10 @@ class Target_track : public Component {
     void Start() override;
     void FixedUpdate() override;
     void Set_track_target(Transform* _target, Transform* _father_distance);
+
+ private:
+    Vec3 last_logged_{0, 0, 0};
+    bool logged_once_ = false;
 };
 
 }  // namespace qn

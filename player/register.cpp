@@ -1,6 +1,7 @@
 #include "player/register.hpp"
 
 #include "player/AngarCamera.hpp"
+#include "player/IK_Manager.hpp"
 #include "player/PlayerCamera.hpp"
 #include "player/ThirdPersonCharacter.hpp"
 #include "player/ThirdPersonUserControl.hpp"
@@ -13,6 +14,7 @@ void register_player_classes() {
     r.add<ThirdPersonUserControl>("ThirdPersonUserControl");
     r.add<PlayerCamera>("PlayerCamera");
     r.add<AngarCamera>("AngarCamera");
+    r.add<IK_Manager>("IK_Manager");
 }
 
 }  // namespace qn
