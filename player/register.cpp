@@ -1,9 +1,11 @@
 #include "player/register.hpp"
 
 #include "player/AngarCamera.hpp"
+#include "player/DashboardInputs.hpp"
 #include "player/PlayerCamera.hpp"
 #include "player/ThirdPersonCharacter.hpp"
 #include "player/ThirdPersonUserControl.hpp"
+#include "player/VehicleCamera.hpp"
 
 namespace qn {
 
@@ -13,6 +15,8 @@ void register_player_classes() {
     r.add<ThirdPersonUserControl>("ThirdPersonUserControl");
     r.add<PlayerCamera>("PlayerCamera");
     r.add<AngarCamera>("AngarCamera");
+    r.add<VehicleCamera>("VehicleCamera");
+    r.add<DashboardInputs>("DashboardInputs");
 }
 
 }  // namespace qn
