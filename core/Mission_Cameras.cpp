@@ -13,14 +13,6 @@ namespace qn {
 
 namespace {
 
-// The HUD hides its control panels while this flag is set. Reached by name so that the kit does not
-// depend on the HUD's own code.
-void set_hide_controls(GameUI* ui, bool hide) {
-    if (!ui) return;
-    const FieldInfo* f = ui->class_info() ? ui->class_info()->find_field("isHide_Controls") : nullptr;
-    if (f && f->set) f->set(static_cast<Component*>(ui), Json(hide), nullptr);
-}
-
 Transform* main_camera_transform() {
     App* app = App::current_or_null();
     GameObject* cam = app ? app->main_camera_object() : nullptr;
@@ -87,7 +79,7 @@ Mission_Message* Mission_Cameras::messages() const { return mbh ? message_manage
 
 void Mission_Cameras::Enable_Control(bool isEnable) {
     if (PlayerCamera* pc = scr_PlayerCamera.get()) pc->set_enabled(isEnable);
-    set_hide_controls(scr_GameUI.get(), !isEnable);
+    if (GameUI* ui = scr_GameUI.get()) ui->isHide_Controls = !isEnable;
 }
 
 void Mission_Cameras::fade() {

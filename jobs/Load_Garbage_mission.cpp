@@ -33,9 +33,6 @@ bool in_vehicle(const Collider* other) {
     return parent && parent->game_object()->compare_tag("Vehicle");
 }
 
-// The HUD's career check; until the HUD has its careers, every demand counts as met.
-bool work_demands_unmet(GameUI&, int) { return false; }
-
 }  // namespace
 
 void Load_Garbage_mission::OnTriggerEnter(Collider* other) {
@@ -56,7 +53,7 @@ void Load_Garbage_mission::Compare_(int i, Collider* other) {
     UI_element* hub = cam ? cam->get_component<UI_element>() : nullptr;
     if (Prefs::get_int(name_missionlvl) == 0) {
         GameUI* ui = cam ? cam->get_component<GameUI>() : nullptr;
-        if (ui && work_demands_unmet(*ui, id_work)) {
+        if (ui && ui->Check_work_demands(id_work)) {
             message_manager.cur_id_text = -1;
             message_manager.SendMessage_text(false, this, 0, false);
             stop_routine(hide_routine_);
