@@ -25,6 +25,13 @@ Ref<Button>& listened_button() {
     return b;
 }
 
+// Puts a line on the HUD and says so in the log: the headless game shows what a player would read.
+void show_line(Text* target, const std::string& line, bool spoken) {
+    if (!target) return;
+    target->text = line;
+    log_info("{}: {}", spoken ? "Talk" : "Message", line);
+}
+
 void stop_handle(RoutineHandle& h) {
     if (h && h.is_running())
         if (App* app = App::current_or_null()) app->routines().stop(h.state());
@@ -113,7 +120,7 @@ bool Mission_Message::Fill(bool isTalk) {
     Text* target = isTalk ? text_talking.get() : text_message.get();
     const size_t next = static_cast<size_t>(a + 1);
     const bool has = message_sources.empty() ? next < test_message_text.size() : next < message_sources.size();
-    if (has && target) target->text = text_at(a + 1);
+    if (has) show_line(target, text_at(a + 1), isTalk);
     return has;
 }
 
@@ -162,7 +169,7 @@ void Mission_Message::SendMessage_text_fail() {
         cur_id_text += 1;
         const size_t k = static_cast<size_t>(cur_id_text);
         const bool has = message_sources.empty() ? k < test_message_text.size() : k < message_sources.size();
-        if (has && text_message) text_message->text = text_at(cur_id_text);
+        if (has) show_line(text_message.get(), text_at(cur_id_text), false);
     }
     if (Animator* a = anim_message.get()) {
         if (is_enabled_state(a)) a->Play("Message_Fail_to_next");
@@ -196,7 +203,7 @@ void Mission_Message::Hide_Talking() {
 
 void Mission_Message::Send_Advise(int id_message) {
     bind_first();
-    if (text_message) text_message->text = text_at(id_message);
+    show_line(text_message.get(), text_at(id_message), false);
     if (coroutine_talking) return;
     UI_element* hub = scr_UI_element.get();
     if (!hub) return;

@@ -41,6 +41,7 @@ void Target_track::Set_track_target(Transform* _target, Transform* _father_dista
     show(image_target.get(), target != nullptr);
     father_distance = _father_distance;
     show(text_distance.get(), father_distance != nullptr);
+    last_logged_ = -1;
 }
 
 void Target_track::FixedUpdate() {
@@ -51,13 +52,6 @@ void Target_track::FixedUpdate() {
     if (!cam) return;
     const Vec3 screen = cam->WorldToScreenPoint(t->position());
     const float depth = cam->transform()->inverse_transform_point(t->position()).z;
-    // The diagnostic line, once per whole-pixel move rather than every step.
-    const Vec3 px{static_cast<float>(cut(screen.x)), static_cast<float>(cut(screen.y)), 0};
-    if (!logged_once_ || px != last_logged_) {
-        log_info("screenPosition = ({}, {}, {})", screen.x, screen.y, screen.z);
-        last_logged_ = px;
-        logged_once_ = true;
-    }
     const float W = static_cast<float>(cam->pixel_width());
     const float H = static_cast<float>(cam->pixel_height());
     float x = screen.x;
@@ -86,6 +80,13 @@ void Target_track::FixedUpdate() {
         y = 0;
         angle = 0;
         x = screen.x > W ? 0 : screen.x < 0 ? W : W - screen.x;
+    }
+    // The diagnostic line when the marker changes between over the target and at an edge, not every
+    // step: at 50 steps a second it would bury the log.
+    const int shown = isVisible ? 1000 : static_cast<int>(angle);
+    if (shown != last_logged_) {
+        log_info("screenPosition = ({}, {}, {})", screen.x, screen.y, screen.z);
+        last_logged_ = shown;
     }
     Vec3 scale = scale07;
     if (isVisible) {

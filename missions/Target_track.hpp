@@ -30,8 +30,8 @@ class Target_track : public Component {
     void Set_track_target(Transform* _target, Transform* _father_distance);
 
  private:
-    Vec3 last_logged_{0, 0, 0};
-    bool logged_once_ = false;
+    // What the last diagnostic line showed: 1000 over the target, else the edge angle; -1 none yet.
+    int last_logged_ = -1;
 };
 
 }  // namespace qn
