@@ -5,7 +5,7 @@
 #include "core/UI_element.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Time.hpp"
 #include "player/PlayerCamera.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/UI_element.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
 #include "platform/localization/LocalizationService.hpp"
 #include "platform/render/Sprite.hpp"

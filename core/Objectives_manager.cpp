@@ -1,7 +1,7 @@
 #include "core/Objectives_manager.hpp"
 
 #include "core/Needs.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 namespace qn {
 

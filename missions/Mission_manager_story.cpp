@@ -2,7 +2,7 @@
 
 #include "core/Objectives_manager.hpp"
 #include "core/UI_element.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"

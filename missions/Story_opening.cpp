@@ -2,7 +2,7 @@
 
 #include "missions/Target_track.hpp"
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 
 namespace qn {

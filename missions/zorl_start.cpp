@@ -3,7 +3,7 @@
 #include "core/UI_element.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/prefs/Prefs.hpp"
