@@ -1,7 +1,7 @@
 #include "core/App_SMS.hpp"
 
 #include "core/SMS.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/ui/Image.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/Memory.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 
 namespace qn {

@@ -1,6 +1,6 @@
 #include "core/Message_repeater.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 namespace qn {
 

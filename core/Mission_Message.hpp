@@ -101,6 +101,8 @@ class Mission_Message {
         LifeToken& operator=(const LifeToken&) { return *this; }
     };
     LifeToken life_;
+    // Counts the routines that took coroutine_talking, so that only the last one clears it.
+    int talk_serial_ = 0;
 };
 
 }  // namespace qn

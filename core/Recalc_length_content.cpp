@@ -1,6 +1,6 @@
 #include "core/Recalc_length_content.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/GridLayoutGroup.hpp"
 #include "platform/ui/RectTransform.hpp"
 

@@ -1,7 +1,7 @@
 #include "core/Stats_info_source.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/ui/Image.hpp"

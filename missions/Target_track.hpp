@@ -28,6 +28,10 @@ class Target_track : public Component {
     void Start() override;
     void FixedUpdate() override;
     void Set_track_target(Transform* _target, Transform* _father_distance);
+
+ private:
+    // What the last diagnostic line showed: 1000 over the target, else the edge angle; -1 none yet.
+    int last_logged_ = -1;
 };
 
 }  // namespace qn

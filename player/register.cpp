@@ -2,6 +2,7 @@
 
 #include "player/AngarCamera.hpp"
 #include "player/DashboardInputs.hpp"
+#include "player/IK_Manager.hpp"
 #include "player/PlayerCamera.hpp"
 #include "player/ThirdPersonCharacter.hpp"
 #include "player/ThirdPersonUserControl.hpp"
@@ -17,6 +18,7 @@ void register_player_classes() {
     r.add<AngarCamera>("AngarCamera");
     r.add<VehicleCamera>("VehicleCamera");
     r.add<DashboardInputs>("DashboardInputs");
+    r.add<IK_Manager>("IK_Manager");
 }
 
 }  // namespace qn

@@ -6,7 +6,7 @@
 #include "platform/anim/Animator.hpp"
 #include "platform/anim/AnimatorController.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/input/Application.hpp"

@@ -14,6 +14,7 @@
 #include "platform/ui/Text.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace qn;
 

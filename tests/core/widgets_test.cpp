@@ -9,7 +9,7 @@
 #include "core/UI_Rating.hpp"
 #include "core/register.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Application.hpp"
 #include "platform/prefs/Prefs.hpp"
