@@ -18,8 +18,11 @@ void App_SMS::bind(Binder<App_SMS>& b) {
     b.field("go_new_sms_ident", &App_SMS::go_new_sms_ident);
     b.field("isInitialize", &App_SMS::isInitialize);
     b.op("Initialization", &App_SMS::Initialization);
-    b.op("Active_SMS", &App_SMS::Active_SMS_op);
-    b.op("Deactive_SMS", &App_SMS::Deactive_SMS_op);
+    b.shared("s_sms", &s_sms);
+    b.shared("s_go_new_sms_ident", &s_go_new_sms_ident);
+    b.op("Active_SMS", &App_SMS::Active_SMS);
+    b.op("Deactive_SMS", &App_SMS::Deactive_SMS);
+    b.op("Check_sms_status", &App_SMS::Check_sms_status);
     b.static_reset([] {
         s_sms.clear();
         s_go_new_sms_ident.clear();

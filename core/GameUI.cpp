@@ -55,7 +55,7 @@ void GameUI::bind(Binder<GameUI>& b) {
     b.field("scr_miniMapBorderUI", &GameUI::scr_miniMapBorderUI);
     b.field("scrolrect_workInfo", &GameUI::scrolrect_workInfo);
     b.field("isDriver", &GameUI::isDriver);
-    b.property<Ref<GameObject>>("instPlayerIcon", [](const GameUI&) { return instPlayerIcon; });
+    b.shared("instPlayerIcon", &instPlayerIcon);
     b.field("panels", &GameUI::panels);
     b.field("mapUI", &GameUI::mapUI);
     b.field("vehicleUI", &GameUI::vehicleUI);
@@ -67,9 +67,9 @@ void GameUI::bind(Binder<GameUI>& b) {
     b.field("phone_stats_source", &GameUI::phone_stats_source);
     b.field("localization_modules", &GameUI::localization_modules);
     b.field("isHide_Controls", &GameUI::isHide_Controls);
-    b.property<int>("count_rate_panel", [](const GameUI& g) { return g.count_rate_panel; });
-    b.property<bool>("isPlayerCamera", [](const GameUI& g) { return g.isPlayerCamera; });
-    b.property<bool>("isVehicleCamera", [](const GameUI& g) { return g.isVehicleCamera; });
+    b.property("count_rate_panel", &GameUI::count_rate_panel);
+    b.property("isPlayerCamera", &GameUI::isPlayerCamera);
+    b.property("isVehicleCamera", &GameUI::isVehicleCamera);
     b.op("Button_ShowBigMap", &GameUI::Button_ShowBigMap);
     b.op("ShowBigMap", &GameUI::ShowBigMap);
     b.op("Button_phone", &GameUI::Button_phone);
