@@ -1,17 +1,12 @@
 #include "core/App_SMS.hpp"
 
 #include "core/SMS.hpp"
+#include "core/Shown.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/ui/Image.hpp"
 
 namespace qn {
-
-namespace {
-void set_shown(GameObject* go, bool on) {
-    if (go && go->active_self() != on) go->set_active(on);
-}
-}  // namespace
 
 void App_SMS::bind(Binder<App_SMS>& b) {
     b.field("sms", &App_SMS::sms);

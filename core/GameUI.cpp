@@ -5,6 +5,7 @@
 #include "core/Map_manager.hpp"
 #include "core/MoveMap.hpp"
 #include "core/Objectives_manager.hpp"
+#include "core/Shown.hpp"
 #include "core/UI_element.hpp"
 #include "core/UI_WorkInfo.hpp"
 #include "core/miniMapBorderUI.hpp"
@@ -33,16 +34,6 @@
 namespace qn {
 
 namespace {
-// "Shown" and "hidden" are the object's own active flag; each change only when it differs.
-void set_shown(GameObject* go, bool on) {
-    if (go && go->active_self() != on) go->set_active(on);
-}
-void set_shown(const Ref<GameObject>& go, bool on) { set_shown(go.get(), on); }
-template <class C>
-void set_shown(const Ref<C>& c, bool on) {
-    if (C* p = c.get()) set_shown(p->game_object(), on);
-}
-bool shown(GameObject* go) { return go && go->active_self(); }
 std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 }  // namespace
 
