@@ -1,25 +1,23 @@
 #include "core/App_SMS.hpp"
 
 #include "core/SMS.hpp"
+#include "core/Shown.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/ui/Image.hpp"
 
 namespace qn {
 
-namespace {
-void set_shown(GameObject* go, bool on) {
-    if (go && go->active_self() != on) go->set_active(on);
-}
-}  // namespace
-
 void App_SMS::bind(Binder<App_SMS>& b) {
     b.field("sms", &App_SMS::sms);
     b.field("go_new_sms_ident", &App_SMS::go_new_sms_ident);
     b.field("isInitialize", &App_SMS::isInitialize);
     b.op("Initialization", &App_SMS::Initialization);
-    b.op("Active_SMS", &App_SMS::Active_SMS_op);
-    b.op("Deactive_SMS", &App_SMS::Deactive_SMS_op);
+    b.shared("s_sms", &s_sms);
+    b.shared("s_go_new_sms_ident", &s_go_new_sms_ident);
+    b.op("Active_SMS", &App_SMS::Active_SMS);
+    b.op("Deactive_SMS", &App_SMS::Deactive_SMS);
+    b.op("Check_sms_status", &App_SMS::Check_sms_status);
     b.static_reset([] {
         s_sms.clear();
         s_go_new_sms_ident.clear();

@@ -28,9 +28,6 @@ class App_SMS : public Component {
     // The saved state; 0 for an id outside the list (with a warning).
     static int Check_sms_status(int id_sms);
     void Initialization();
-    // The static operations by name (scene events, scripts).
-    void Active_SMS_op(int id_sms) { Active_SMS(id_sms); }
-    void Deactive_SMS_op(int id_sms) { Deactive_SMS(id_sms); }
 
     void Awake() override;
     void OnEnable() override;

@@ -6,6 +6,8 @@ namespace qn {
 
 void DebugUI::bind(Binder<DebugUI>& b) {
     b.field("text", &DebugUI::text);
+    b.shared("textLog", &textLog);
+    b.op("Log", &DebugUI::Log);
     b.static_reset([] { textLog.reset(); });
 }
 

@@ -5,6 +5,7 @@
 #include "core/Map_manager.hpp"
 #include "core/MoveMap.hpp"
 #include "core/Objectives_manager.hpp"
+#include "core/Shown.hpp"
 #include "core/UI_element.hpp"
 #include "core/UI_WorkInfo.hpp"
 #include "core/miniMapBorderUI.hpp"
@@ -33,16 +34,6 @@
 namespace qn {
 
 namespace {
-// "Shown" and "hidden" are the object's own active flag; each change only when it differs.
-void set_shown(GameObject* go, bool on) {
-    if (go && go->active_self() != on) go->set_active(on);
-}
-void set_shown(const Ref<GameObject>& go, bool on) { set_shown(go.get(), on); }
-template <class C>
-void set_shown(const Ref<C>& c, bool on) {
-    if (C* p = c.get()) set_shown(p->game_object(), on);
-}
-bool shown(GameObject* go) { return go && go->active_self(); }
 std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 }  // namespace
 
@@ -55,7 +46,7 @@ void GameUI::bind(Binder<GameUI>& b) {
     b.field("scr_miniMapBorderUI", &GameUI::scr_miniMapBorderUI);
     b.field("scrolrect_workInfo", &GameUI::scrolrect_workInfo);
     b.field("isDriver", &GameUI::isDriver);
-    b.property<Ref<GameObject>>("instPlayerIcon", [](const GameUI&) { return instPlayerIcon; });
+    b.shared("instPlayerIcon", &instPlayerIcon);
     b.field("panels", &GameUI::panels);
     b.field("mapUI", &GameUI::mapUI);
     b.field("vehicleUI", &GameUI::vehicleUI);
@@ -67,9 +58,9 @@ void GameUI::bind(Binder<GameUI>& b) {
     b.field("phone_stats_source", &GameUI::phone_stats_source);
     b.field("localization_modules", &GameUI::localization_modules);
     b.field("isHide_Controls", &GameUI::isHide_Controls);
-    b.property<int>("count_rate_panel", [](const GameUI& g) { return g.count_rate_panel; });
-    b.property<bool>("isPlayerCamera", [](const GameUI& g) { return g.isPlayerCamera; });
-    b.property<bool>("isVehicleCamera", [](const GameUI& g) { return g.isVehicleCamera; });
+    b.property("count_rate_panel", &GameUI::count_rate_panel);
+    b.property("isPlayerCamera", &GameUI::isPlayerCamera);
+    b.property("isVehicleCamera", &GameUI::isVehicleCamera);
     b.op("Button_ShowBigMap", &GameUI::Button_ShowBigMap);
     b.op("ShowBigMap", &GameUI::ShowBigMap);
     b.op("Button_phone", &GameUI::Button_phone);
