@@ -1,6 +1,7 @@
 #include "player/register.hpp"
 
 #include "player/AngarCamera.hpp"
+#include "player/CarControl.hpp"
 #include "player/DashboardInputs.hpp"
 #include "player/IK_Manager.hpp"
 #include "player/PlayerCamera.hpp"
@@ -13,6 +14,7 @@ namespace qn {
 void register_player_classes() {
     auto& r = ClassRegistry::instance();
     r.add<ThirdPersonCharacter>("ThirdPersonCharacter");
+    r.add<CarControl>("CarControl");
     r.add<ThirdPersonUserControl>("ThirdPersonUserControl");
     r.add<PlayerCamera>("PlayerCamera");
     r.add<AngarCamera>("AngarCamera");
