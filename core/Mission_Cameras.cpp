@@ -185,14 +185,8 @@ void Mission_Cameras::Stop_Lerp_Camera(int id_cam) {
         log_error("Mission_Cameras: no shot {} to stop", id_cam);
         return;
     }
-    const size_t i = static_cast<size_t>(id_cam);
-    Cameras& shot = cameras[i];
-    shot.isCanLerp = false;
-    chain_next(i);
-    isWork = false;
-    if (shot.isMessage_After) next_text(shot);
-    Enable_Control(true);
-    put(player.get(), shot.player_pos_after.get());
+    // What a shot that ends by itself does, then the balloon goes: the camera stays where it is.
+    closing_actions(static_cast<size_t>(id_cam));
     if (Mission_Message* m = messages()) m->Hide_Talking();
 }
 

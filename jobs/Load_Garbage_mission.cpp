@@ -51,8 +51,8 @@ void Load_Garbage_mission::Compare_(int i, Collider* other) {
     if (!other->game_object()->compare_tag(reaction_tags[static_cast<size_t>(i)])) return;
     GameObject* cam = game_object()->app().main_camera_object();
     UI_element* hub = cam ? cam->get_component<UI_element>() : nullptr;
+    GameUI* ui = cam ? cam->get_component<GameUI>() : nullptr;
     if (Prefs::get_int(name_missionlvl) == 0) {
-        GameUI* ui = cam ? cam->get_component<GameUI>() : nullptr;
         if (ui && ui->Check_work_demands(id_work)) {
             message_manager.cur_id_text = -1;
             message_manager.SendMessage_text(false, this, 0, false);
@@ -61,7 +61,9 @@ void Load_Garbage_mission::Compare_(int i, Collider* other) {
             return;
         }
     }
-    if (Objectives_manager* aims = hub ? hub->scr_Objectives_manager.get() : nullptr) {
+    Objectives_manager* aims = ui ? ui->scr_Objectives_manager.get() : nullptr;
+    if (!aims && hub) aims = hub->scr_Objectives_manager.get();
+    if (aims) {
         // Both gates always run, energy first, so that each low need shows its own advice.
         const bool rested = aims->Remove_energy(0);
         const bool fed = aims->Remove_hungry(0);

@@ -1,5 +1,6 @@
 #include "missions/Mission_manager_story.hpp"
 
+#include "core/GameUI.hpp"
 #include "core/Objectives_manager.hpp"
 #include "core/UI_element.hpp"
 #include "platform/log/Log.hpp"
@@ -37,8 +38,12 @@ void Mission_manager_story::Load_Mission() {
         log_info("Story: no step {} in the story list of {}; the story waits here", cur_Mission, count);
     }
     if (cur_Mission > 3) {
+        // The HUD's aims component, which the world-state hub also holds.
+        GameUI* ui = get_component<GameUI>();
         UI_element* hub = get_component<UI_element>();
-        if (Objectives_manager* aims = hub ? hub->scr_Objectives_manager.get() : nullptr)
+        Objectives_manager* aims = ui ? ui->scr_Objectives_manager.get() : nullptr;
+        if (!aims && hub) aims = hub->scr_Objectives_manager.get();
+        if (aims)
             aims->GenerationAims();
         else
             log_error("Mission_manager_story: no aims to ask for new aims");

@@ -133,3 +133,19 @@ TEST_F(Loader, AMissingTemplateLeavesTheZoneArmed) {
 
 }  // namespace
 }  // namespace qn::test
+
+namespace qn::test {
+namespace {
+
+// The refusal text goes 8 s of game time after it was shown.
+TEST_F(Loader, TheRefusalHideWaitsEightSeconds) {
+    w.panel->Play("Message_Enable");
+    loader->start_routine("disable_message");
+    w.seconds(7.9f);
+    EXPECT_TRUE(w.panel_in("Message_Enable"));
+    w.seconds(0.2f);
+    EXPECT_TRUE(w.panel_in("Message_Disable"));
+}
+
+}  // namespace
+}  // namespace qn::test
