@@ -31,6 +31,8 @@
 #include "player/PlayerCamera.hpp"
 #include "player/VehicleCamera.hpp"
 
+#include <algorithm>
+
 namespace qn {
 
 namespace {
@@ -322,9 +324,41 @@ void GameUI::Anim_Pickup_hands(int id_value) {
     if (Animator* a = anim_player.get()) a->SetInteger("Pickup_hands", id_value);
 }
 
+void GameUI::set_vehicle_values(int gear, bool neutral, float speed, bool automatic, float rpm, float shift) {
+    currentGear = gear;
+    neutralGear = neutral;
+    vehicleSpeed = speed;
+    automaticGear = automatic;
+    motorRPM = rpm;
+    powerShift = shift;
+}
+
 void GameUI::ShowVehicleUI() {
-    // The car and bike controllers it reads come with the vehicles; until then only the panel shows.
     set_shown(panels.tachometer, true);
+    gearst = currentGear;
+    if (Text* speed = vehicleUI.speedText.get()) speed->text = std::to_string(cut(vehicleSpeed));
+    if (Text* gear = vehicleUI.gearText.get()) {
+        const Color green{0, 1, 0, 1}, red{1, 0, 0, 1}, white = Color::white();
+        std::string shows = "N";
+        Color colour = white;
+        if (automaticGear) {
+            if (currentGear > 0 && vehicleSpeed > 1) {
+                shows = std::to_string(currentGear);
+                colour = green;
+            } else if (vehicleSpeed > 1) {
+                shows = "R";
+                colour = red;
+            }
+        } else if (!neutralGear) {
+            shows = currentGear != 0 ? std::to_string(currentGear) : "R";
+            colour = currentGear != 0 ? green : red;
+        }
+        gear->text = shows;
+        gear->color = colour;
+    }
+    thisAngle = std::clamp(motorRPM / 20 - 175, -180.0f, 90.0f);
+    if (Image* needle = vehicleUI.tachometerNeedle.get()) needle->transform()->set_local_euler_angles({0, 0, -thisAngle});
+    if (Image* bar = vehicleUI.barShiftGUI.get()) bar->transform()->set_local_scale({powerShift / 100, 1, 1});
 }
 
 void GameUI::Take_message_phone_work(std::string id_name) { log_info("Careers: job report {}", id_name); }

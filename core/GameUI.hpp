@@ -67,6 +67,7 @@ class GameUI : public Component {
     Routine phone_active_deactive_pause(bool active);
     void SetEnterToRoom(bool isEnter);
     void Anim_Pickup_hands(int id_value);
+    // Fills the gauges from what the driven vehicle's controller reported: gear, speed, revolutions, shift power.
     void ShowVehicleUI();
 
     // The minimap and the map-mark registry come with the maps.
@@ -81,6 +82,8 @@ class GameUI : public Component {
     bool phone_open() const;
     bool phone_in_flight() const { return t_phone_.is_running(); }
     int rate_panel_countdown() const { return count_rate_panel; }
+    // What a controller reports; the car and bike controllers come with the vehicles.
+    void set_vehicle_values(int gear, bool neutral, float speed, bool automatic, float rpm, float shift);
 
  private:
     void start_phone(bool active);
@@ -95,6 +98,13 @@ class GameUI : public Component {
     Ref<Transform> cam;
     int gearst = 0;
     float thisAngle = -150;
+    // Copied from the vehicle kit's controller by ShowVehicleUI.
+    int currentGear = 0;
+    bool neutralGear = true;
+    float vehicleSpeed = 0;
+    bool automaticGear = true;
+    float motorRPM = 0;
+    float powerShift = 0;
     Vec3 rot_90{0, 0, 90};
     int count_rate_panel = 3;
     Ref<Animator> anim_player;

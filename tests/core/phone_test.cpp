@@ -299,3 +299,42 @@ TEST_F(Phone, DeliveryAndWithdrawalLightAndPutOutEveryBadge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Phone, GaugesShowTheGearSpeedNeedleAndShiftBar) {
+    struct Case {
+        int gear;
+        bool neutral, automatic;
+        float speed, rpm;
+        const char* shows;
+        Color colour;
+        float needle;  // the needle's angle about the screen axis
+    } cases[] = {
+        {2, false, true, 40.7f, 3000, "2", {0, 1, 0, 1}, 25},
+        {0, false, true, 5, 800, "R", {1, 0, 0, 1}, 135},
+        {1, false, true, 0.5f, 0, "N", Color::white(), 175},
+        {0, true, false, 3, 9000, "N", Color::white(), 270},   // clamped at 90, shown as -90
+        {3, false, false, 20, 4000, "3", {0, 1, 0, 1}, -25},
+        {0, false, false, 2, -2000, "R", {1, 0, 0, 1}, 180},  // clamped at -180
+    };
+    GameObject* gauges = obj("Tachometer", nullptr, false);
+    hud->panels.tachometer = gauges;
+    hud->vehicleUI.speedText = obj("Speed", gauges)->add_component<Text>();
+    hud->vehicleUI.gearText = obj("Gear", gauges)->add_component<Text>();
+    hud->vehicleUI.tachometerNeedle = obj("Needle", gauges)->add_component<Image>();
+    hud->vehicleUI.barShiftGUI = obj("Shift", gauges)->add_component<Image>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        hud->set_vehicle_values(c.gear, c.neutral, c.speed, c.automatic, c.rpm, 50);
+        hud->ShowVehicleUI();
+        EXPECT_TRUE(gauges->active_self());
+        EXPECT_EQ(hud->vehicleUI.gearText->text, c.shows);
+        EXPECT_EQ(hud->vehicleUI.gearText->color, c.colour);
+        EXPECT_EQ(hud->vehicleUI.speedText->text, std::to_string(static_cast<int>(c.speed)));
+        EXPECT_NEAR(hud->vehicleUI.tachometerNeedle->transform()->local_euler_angles().z, std::fmod(c.needle + 360, 360), 0.01f);
+        EXPECT_FLOAT_EQ(hud->vehicleUI.barShiftGUI->transform()->local_scale().x, 0.5f);
+    }
+}
+
+}  // namespace
