@@ -2,6 +2,7 @@
 
 #include "player/AngarCamera.hpp"
 #include "player/CarControl.hpp"
+#include "player/Parking_manager.hpp"
 #include "player/DashboardInputs.hpp"
 #include "player/IK_Manager.hpp"
 #include "player/PlayerCamera.hpp"
@@ -15,6 +16,7 @@ void register_player_classes() {
     auto& r = ClassRegistry::instance();
     r.add<ThirdPersonCharacter>("ThirdPersonCharacter");
     r.add<CarControl>("CarControl");
+    r.add<Parking_manager>("Parking_manager");
     r.add<ThirdPersonUserControl>("ThirdPersonUserControl");
     r.add<PlayerCamera>("PlayerCamera");
     r.add<AngarCamera>("AngarCamera");
