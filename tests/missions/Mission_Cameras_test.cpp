@@ -62,6 +62,7 @@ TEST_F(Shots, GlidesToTheWaypointThenBackAndEndsNearTheStart) {
     d->camera_manager.Start_Lerp_Camera(0);
     w.app.step(1.0f / 60);
     EXPECT_FALSE(w.orbit->enabled());
+    EXPECT_TRUE(w.cam->get_component<GameUI>()->isHide_Controls);
     EXPECT_TRUE(d->camera_manager.isWork);
     EXPECT_TRUE(at(0).is_rec_cam_pos);
     w.seconds(3);
@@ -71,6 +72,7 @@ TEST_F(Shots, GlidesToTheWaypointThenBackAndEndsNearTheStart) {
     EXPECT_FALSE(at(0).isCanLerp);
     EXPECT_LT(distance(d->end_pos, d->camera_manager.camPos_start), 0.03f);
     EXPECT_TRUE(w.orbit->enabled());
+    EXPECT_FALSE(w.cam->get_component<GameUI>()->isHide_Controls);
     EXPECT_FALSE(d->camera_manager.isWork);
 }
 
