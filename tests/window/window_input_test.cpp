@@ -174,7 +174,8 @@ TEST_F(DrawFixture, CityJoystickFollowsTheMouse) {
     std::unique_ptr<Window> window = Window::open({.width = 640, .height = 360, .vsync = false}, &why);
     ASSERT_NE(window, nullptr) << why;
     SdlEvents sdl{window.get()};
-    run("save memory\nscene 1\nframes 2\n");
+    // A game past its opening, whose camera shots take the controls away while they run.
+    run("save memory\npref set Story_mission int 1\nscene 1\nframes 2\n");
     auto* stick = app.find_object_of_type<TouchJoystick>();
     ASSERT_NE(stick, nullptr);
     const Rect r = static_cast<RectTransform*>(stick->transform())->screen_rect();
