@@ -56,7 +56,7 @@ void UI_element::bind(Binder<UI_element>& b) {
     b.field("materials_day_time", &UI_element::materials_day_time);
     b.field("mapGenerator_cars", &UI_element::mapGenerator_cars);
     b.field("scr_Objectives_manager", &UI_element::scr_Objectives_manager);
-    b.op("Set_World_Time", &UI_element::Set_World_Time_op);
+    b.class_op("Set_World_Time", &UI_element::Set_World_Time);
     b.op("Enable_Warps", &UI_element::Enable_Warps);
     b.op("Enable_radar_vehicle", &UI_element::Enable_radar_vehicle);
     b.op("Enable_change_light", &UI_element::Enable_change_light);

@@ -74,8 +74,6 @@ class UI_element : public Component {
     void OnDestroy() override;
 
     static void Set_World_Time(int _h, int _m);
-    // Set_World_Time by name (scene events, scripts).
-    void Set_World_Time_op(int _h, int _m) { Set_World_Time(_h, _m); }
     void Enable_Warps(bool on);
     void Enable_radar_vehicle(bool on);
     void Enable_change_light(bool on);

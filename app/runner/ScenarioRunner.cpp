@@ -2,6 +2,9 @@
 
 #include "app/runner/ObjectPath.hpp"
 #include "app/runner/ValueCompare.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioLog.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
@@ -76,6 +79,10 @@ Input (takes effect at the next frame's input phase):
 Objects:
   send PATH NAME [ARG]               sends a message by name (an error in the log when none answers)
   call PATH Component.Operation [ARG...]   calls a bound operation; one returning a routine starts it
+  call Component.Operation [ARG...]  calls a class operation, which needs no instance in the scene
+                                     (call UI_element.Set_World_Time 5 0)
+  enable PATH Component true|false   enables or disables the object's first component of that type
+  destroy PATH                       destroys the object at the end of the next frame, as the game does
   echo TEXT                          prints TEXT
 
 Expectations (the first one that fails stops the script, exit status 1):
@@ -84,11 +91,19 @@ Expectations (the first one that fails stops the script, exit status 1):
   expect field PATH Component.field OP VALUE
                                      a bound field; .x .y .z .w (.r .g .b .a) pick a vector's part,
                                      .name a record's field, [i] a list's entry: Transform.position,
-                                     Transform.rotation (Euler degrees), Transform.localPosition
+                                     Transform.rotation (Euler degrees), Transform.localPosition;
+                                     Component.enabled for any component
   expect text PATH ==|!= "TEXT"      the text of the object's Text widget
   expect active PATH true|false      whether the object is active in the hierarchy
   expect log "TEXT"                  some line logged so far contains TEXT
   expect log not "TEXT"              no line logged so far contains TEXT
+  expect count PATH N                how many active objects answer to PATH (every one of that name,
+                                     path, tag or @Type, not the first); 0 for none
+  expect exists PATH true|false      whether PATH names an object
+  expect playing PATH true|false     whether an audio source on the object plays
+  expect clip PATH NAME              the clip last played by a source on the object (Play or one-shot)
+  expect state PATH LAYER STATE      the current state of the object's animator on that layer (STATE
+                                     or Layer.State)
 
 OP is one of == != < <= > >=. Numbers compare as 32-bit floats, == within 1e-4 (exactly for two
 whole numbers); flags, texts, none and objects compare with == and != only. A reference field
@@ -109,8 +124,9 @@ A path may hold blanks (/Main Camera/Canvas/Money): it takes every word up to th
 needs after it, and for send and call up to the last word that is not an argument. Quote it
 ("/Main  Camera") to give it exactly; write @"/A B" for an object argument with blanks.
 
-Exit status: 0 when every expectation was met, 1 at the first failed one, 2 for a malformed line (all
-are listed before anything runs) or a command that could not run.)";
+Exit status: 0 when every expectation was met, 1 at the first failed one (and when enable, destroy or
+an expectation names an object or component that is not there), 2 for a malformed line (all are
+listed before anything runs) or a command that could not run.)";
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -229,7 +245,7 @@ bool ScenarioRunner::fail(const ScriptCommand& c, Status status, const std::stri
     status_ = status;
     failed_line_ = c.line;
     message_ = fmt::format("{}:{}: {}: {}\n    {}", script_name_, c.line,
-                           status == kFailed ? "expectation failed" : "error", why, c.source);
+                           status == kFailed && c.is_expectation() ? "expectation failed" : "error", why, c.source);
     return false;
 }
 
@@ -349,6 +365,20 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::MouseScroll: return do_input(c);
         case CommandKind::Send: return do_send(c);
         case CommandKind::Call: return do_call(c);
+        case CommandKind::Enable: {
+            GameObject* go = object(c, c.path, kFailed);
+            Component* comp = go ? component(c, go, c.component, kFailed) : nullptr;
+            if (!comp) return false;
+            if (comp == go->transform()) return fail(c, kFailed, "a transform cannot be disabled");
+            comp->set_enabled(c.values[0].b);
+            return true;
+        }
+        case CommandKind::Destroy: {
+            GameObject* go = object(c, c.path, kFailed);
+            if (!go) return false;
+            app_->destroy(go);
+            return true;
+        }
         case CommandKind::Echo: *out_ << c.name << '\n'; return true;
         case CommandKind::ExpectPref: return do_expect_pref(c);
         case CommandKind::ExpectField: return do_expect_field(c);
@@ -362,6 +392,22 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         }
         case CommandKind::ExpectLog:
             return expect(c, log_capture::contains(c.name), fmt::format("no line logged so far contains \"{}\"", c.name));
+        case CommandKind::ExpectCount: {
+            std::string error;
+            const int n = count_objects(*app_, c.path, error);
+            if (n < 0) return fail(c, kFailed, error);
+            return expect(c, n == c.values[0].i, fmt::format("{} active object(s) answer to {}", n, c.path));
+        }
+        case CommandKind::ExpectExists: {
+            std::string error;
+            const GameObject* go = resolve_object_path(*app_, c.path, error);
+            if (!go && error.rfind("no component type", 0) == 0) return fail(c, kFailed, error);
+            return expect(c, (go != nullptr) == c.values[0].b,
+                          go ? fmt::format("{} exists", shown(go)) : error);
+        }
+        case CommandKind::ExpectPlaying:
+        case CommandKind::ExpectClip:
+        case CommandKind::ExpectState: return do_expect_media(c);
         case CommandKind::ExpectNoLog: {
             std::string found;
             for (const LogLine& l : log_capture::lines())
@@ -493,11 +539,23 @@ bool ScenarioRunner::do_send(const ScriptCommand& c) {
 }
 
 bool ScenarioRunner::do_call(const ScriptCommand& c) {
-    GameObject* go = object(c, c.path, kError);
-    if (!go) return false;
-    Component* comp = component(c, go, c.component, kError);
-    if (!comp) return false;
-    const OpInfo* op = comp->class_info() ? comp->class_info()->find_op(c.member) : nullptr;
+    GameObject* go = nullptr;
+    Component* comp = nullptr;
+    const OpInfo* op = nullptr;
+    if (c.path.empty()) {
+        const ClassInfo* info = ClassRegistry::instance().find(c.component);
+        if (!info) return fail(c, kError, fmt::format("no component type is named '{}'", c.component));
+        op = info->find_op(c.member);
+        if (op && !op->class_op)
+            return fail(c, kError, fmt::format("{}.{} needs an object: call PATH {}.{}", c.component, c.member,
+                                               c.component, c.member));
+    } else {
+        go = object(c, c.path, kError);
+        if (!go) return false;
+        comp = component(c, go, c.component, kError);
+        if (!comp) return false;
+        op = comp->class_info() ? comp->class_info()->find_op(c.member) : nullptr;
+    }
     if (!op) return fail(c, kError, fmt::format("{} binds no operation '{}'", c.component, c.member));
     if (static_cast<int>(c.values.size()) != op->arity)
         return fail(c, kError, fmt::format("{}.{} takes {} argument(s), not {}", c.component, c.member, op->arity,
@@ -524,6 +582,9 @@ bool ScenarioRunner::do_call(const ScriptCommand& c) {
     }
     Ref<Component> keep(comp);
     Routine r = op->call(comp, args);
+    if (r.valid() && !comp)
+        return fail(c, kError, fmt::format("{}.{} returns a routine, which needs an object to run on", c.component,
+                                           c.member));
     if (r.valid() && keep) comp->start_routine(std::move(r));
     return true;
 }
@@ -564,12 +625,45 @@ bool ScenarioRunner::do_expect_field(const ScriptCommand& c) {
     std::string error;
     parse_member_path(c.member, field, steps, &error);
     const FieldInfo* f = comp->class_info() ? comp->class_info()->find_field(field) : nullptr;
+    // Every component has its enabled flag, as scene data writes it.
+    if (!f && field == "enabled" && steps.empty())
+        return check(c, fmt::format("{} {}.enabled", shown(go), c.component), comp->enabled());
     if (!f) return fail(c, kFailed, fmt::format("{} binds no field '{}'", c.component, field));
     const nlohmann::json value = f->get(comp);
     const nlohmann::json* v = walk_member(value, steps, error);
     const std::string what = fmt::format("{} {}.{}", shown(go), c.component, c.member);
     if (!v) return fail(c, kFailed, fmt::format("{}: {}", what, error));
     return check(c, what, *v);
+}
+
+bool ScenarioRunner::do_expect_media(const ScriptCommand& c) {
+    GameObject* go = object(c, c.path, kFailed);
+    if (!go) return false;
+    if (c.kind == CommandKind::ExpectState) {
+        auto* anim = static_cast<Animator*>(component(c, go, "Animator", kFailed));
+        if (!anim) return false;
+        const int layer = static_cast<int>(c.values[0].i);
+        if (layer >= anim->layerCount())
+            return fail(c, kFailed, fmt::format("the animator of {} has no layer {}", shown(go), layer));
+        const std::string state = anim->current_state_name(layer);
+        return expect(c, state == c.name || anim->GetCurrentAnimatorStateInfo(layer).IsName(c.name),
+                      fmt::format("the animator of {} is in \"{}\" on layer {}", shown(go), state, layer));
+    }
+    const std::vector<AudioSource*> sources = go->get_components<AudioSource>();
+    if (sources.empty()) return fail(c, kFailed, fmt::format("{} has no AudioSource", shown(go)));
+    if (c.kind == CommandKind::ExpectPlaying) {
+        bool playing = false;
+        for (const AudioSource* a : sources) playing = playing || a->isPlaying();
+        return expect(c, playing == c.values[0].b,
+                      fmt::format("{} {}", shown(go), playing ? "plays" : "plays nothing"));
+    }
+    // The audio log knows sources by their object's name.
+    const std::deque<AudioLogEntry>& played = AudioLog::entries();
+    for (auto it = played.rbegin(); it != played.rend(); ++it) {
+        if (it->source == go->name())
+            return expect(c, it->clip == c.name, fmt::format("{} played \"{}\" last", shown(go), it->clip));
+    }
+    return expect(c, false, fmt::format("{} has played no clip", shown(go)));
 }
 
 bool ScenarioRunner::do_expect_text(const ScriptCommand& c) {

@@ -86,6 +86,8 @@ class ScenarioRunner {
     bool do_expect_pref(const ScriptCommand& c);
     bool do_expect_field(const ScriptCommand& c);
     bool do_expect_text(const ScriptCommand& c);
+    // expect playing, clip and state.
+    bool do_expect_media(const ScriptCommand& c);
     bool check(const ScriptCommand& c, const std::string& what, const nlohmann::json& actual);
 
     RunnerOptions options_;

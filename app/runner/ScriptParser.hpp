@@ -69,6 +69,8 @@ enum class CommandKind {
     MouseScroll,
     Send,
     Call,
+    Enable,
+    Destroy,
     Echo,
     ExpectPref,
     ExpectField,
@@ -76,14 +78,20 @@ enum class CommandKind {
     ExpectActive,
     ExpectLog,
     ExpectNoLog,
+    ExpectCount,
+    ExpectExists,
+    ExpectPlaying,
+    ExpectClip,
+    ExpectState,
 };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Echo;
     int line = 0;
     std::string source;     // the line as written
-    std::string path;       // the object the command acts on
-    std::string name;       // save file, setting, scene, pref key, key, axis, message, text, log text
+    std::string path;       // the object the command acts on ("" for a class operation of call)
+    std::string name;       // save file, setting, scene, pref key, key, axis, message, text, log text,
+                            // clip, animator state
     std::string component;  // Component of Component.member
     std::string member;     // field with its steps ("position.x", "items[2].price") or operation
     std::string type;       // pref set: int, float or string; save: memory; set: text when quoted

@@ -349,6 +349,8 @@ struct OpInfo {
     std::string name;
     int arity = 0;
     bool returns_routine = false;
+    // Needs no instance: `call` ignores the component it is given (which may be null).
+    bool class_op = false;
     ArgKind param_kind = ArgKind::None;  // of the first parameter
     // Whether `args` fit the parameters.
     std::function<bool(std::span<const Arg> args, bool lenient)> accepts;
@@ -426,6 +428,15 @@ struct MemberFn<R (C::*)(P...)> {
 template <class C, class R, class... P>
 struct MemberFn<R (C::*)(P...) const> : MemberFn<R (C::*)(P...)> {};
 
+template <class F>
+struct FreeFn;
+template <class R, class... P>
+struct FreeFn<R (*)(P...)> {
+    using Ret = R;
+    using Params = std::tuple<P...>;
+    static constexpr int arity = sizeof...(P);
+};
+
 template <class P>
 using param_t = std::remove_cvref_t<P>;
 
@@ -440,9 +451,9 @@ bool param_accepts(std::span<const Arg> args, size_t i, bool lenient) {
     return ArgParam<P>::accepts(args[i], lenient);
 }
 
-template <class Self, class F, size_t... I>
-OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...>) {
-    using MF = MemberFn<F>;
+// Name, arity and argument check of an operation whose signature `MF` describes.
+template <class MF, size_t... I>
+OpInfo describe_op(std::string_view name, std::index_sequence<I...>) {
     using Params = typename MF::Params;
     OpInfo op;
     op.name = std::string(name);
@@ -458,6 +469,32 @@ OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...>) {
             return (param_accepts<param_t<std::tuple_element_t<I, Params>>>(args, I, lenient) && ...);
         }
     };
+    return op;
+}
+
+template <class F, size_t... I>
+OpInfo make_class_op(std::string_view name, F fn, std::index_sequence<I...> seq) {
+    using FF = FreeFn<F>;
+    using Params = typename FF::Params;
+    OpInfo op = describe_op<FF>(name, seq);
+    op.class_op = true;
+    op.call = [fn](Component*, std::span<const Arg> args) -> Routine {
+        if constexpr (std::is_same_v<typename FF::Ret, Routine>) {
+            return fn(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+        } else {
+            (void)args;
+            fn(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+            return Routine();
+        }
+    };
+    return op;
+}
+
+template <class Self, class F, size_t... I>
+OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...> seq) {
+    using MF = MemberFn<F>;
+    using Params = typename MF::Params;
+    OpInfo op = describe_op<MF>(name, seq);
     op.call = [fn](Component* self, std::span<const Arg> args) -> Routine {
         auto* obj = static_cast<Self*>(self);
         if constexpr (std::is_same_v<typename MF::Ret, Routine>) {
@@ -530,6 +567,12 @@ class Binder {
         using MF = detail::MemberFn<F>;
         static_assert(std::is_base_of_v<typename MF::Class, T>);
         info_.add_op(detail::make_op<typename MF::Class>(name, fn, std::make_index_sequence<MF::arity>{}));
+        return *this;
+    }
+    // A class operation (a static member): callable by name with or without an instance.
+    template <class R, class... P>
+    Binder& class_op(std::string_view name, R (*fn)(P...)) {
+        info_.add_op(detail::make_class_op(name, fn, std::make_index_sequence<sizeof...(P)>{}));
         return *this;
     }
     Binder& execution_order(int order) {

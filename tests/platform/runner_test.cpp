@@ -100,6 +100,15 @@ TEST(RunnerParse, PathsRunOverBlanksUpToWhatTheCommandNeeds) {
         {"key press F", CommandKind::KeyPress, "", "F", "", "", 0},
         {"touch begin 0 900 400", CommandKind::TouchBegin, "", "", "", "", 3},
         {"mouse down", CommandKind::MouseDown, "", "", "", "", 1},
+        {"call UI_element.Set_World_Time 5 0", CommandKind::Call, "", "", "UI_element", "Set_World_Time", 2},
+        {"enable /Main Camera/Orbit PlayerCamera false", CommandKind::Enable, "/Main Camera/Orbit", "", "PlayerCamera",
+         "", 1},
+        {"destroy /Car 2", CommandKind::Destroy, "/Car 2", "", "", "", 0},
+        {"expect count @Pedestrian 12", CommandKind::ExpectCount, "@Pedestrian", "", "", "", 1},
+        {"expect exists /Main Camera/Canvas true", CommandKind::ExpectExists, "/Main Camera/Canvas", "", "", "", 1},
+        {"expect playing /Main Camera false", CommandKind::ExpectPlaying, "/Main Camera", "", "", "", 1},
+        {"expect clip /Main Camera Phone_call", CommandKind::ExpectClip, "/Main Camera", "Phone_call", "", "", 0},
+        {"expect state /Player Two 0 Grounded", CommandKind::ExpectState, "/Player Two", "Grounded", "", "", 1},
     };
     for (const Case& c : cases) {
         ScriptCommand cmd = parse_ok(c.line);
@@ -151,6 +160,17 @@ TEST(RunnerParse, MalformedLinesSayWhatIsWrong) {
         {"touch end 100", "from 0 to 99"},
         {"axis Vertical fast", "expected a number"},
         {"set system_language", "set NAME VALUE"},
+        {"call 5", "call [PATH] Component.Operation"},
+        {"enable /A Toggle maybe", "true or false"},
+        {"enable /A \"Toggle\" true", "a component type"},
+        {"enable Toggle true", "enable PATH Component"},
+        {"destroy", "missing object path"},
+        {"expect count /A -1", "whole number"},
+        {"expect count /A", "expect count PATH N"},
+        {"expect exists /A yes", "true or false"},
+        {"expect playing /A", "expect playing PATH"},
+        {"expect state /A x Idle", "whole number"},
+        {"expect state /A 0", "expect state PATH LAYER STATE"},
     };
     for (const Case& c : cases) {
         ScriptCommand cmd;
@@ -257,7 +277,10 @@ struct RunnerProbe : Component {
         b.op("Aim", &RunnerProbe::Aim);
         b.op("Place", &RunnerProbe::Place);
         b.op("Later", &RunnerProbe::Later);
+        b.class_op("Tally", &RunnerProbe::Tally);
     }
+    static inline int tallies = 0;
+    static void Tally(int n) { tallies += n; }
     int count = 0;
     float speed = 0;
     std::string label;
@@ -342,6 +365,65 @@ echo done
     EXPECT_EQ(status, ScenarioRunner::kPassed) << runner->message();
     EXPECT_EQ(runner->expectations_met(), 10);
     EXPECT_NE(out.str().find("done\n"), std::string::npos);
+}
+
+TEST_F(RunnerRun, CountsSwitchesAndDestroysObjectsAndCallsClassOperations) {
+    app.create_object("Crate");
+    app.create_object("Crate");
+    app.create_object("Crate")->set_active(false);
+    RunnerProbe::tallies = 0;
+    const int status = run(R"(
+expect count Crate 2
+expect count @RunnerProbe 1
+expect count @MainCamera 1
+expect count /Main Camera/Canvas/Money Label 1
+expect count /Main Camera/Canvas/Hidden 0
+expect count Nobody 0
+expect exists /Main Camera/Canvas/Hidden true
+expect exists Hidden false
+enable @RunnerProbe RunnerProbe false
+expect field @RunnerProbe RunnerProbe.enabled == false
+destroy Crate
+expect count Crate 2
+frames 1
+expect count Crate 1
+call RunnerProbe.Tally 4
+call @RunnerProbe RunnerProbe.Tally 1
+)");
+    EXPECT_EQ(status, ScenarioRunner::kPassed) << runner->message();
+    EXPECT_FALSE(probe->enabled());
+    EXPECT_EQ(RunnerProbe::tallies, 5);
+}
+
+TEST_F(RunnerRun, MissingObjectsAndComponentsStopTheNewCommands) {
+    struct Case {
+        std::string script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"enable /Nowhere RunnerProbe false", "t.scenario:1: error: no object at /Nowhere"},
+        {"enable /Main Camera/Canvas RunnerProbe false", "error: /Main Camera/Canvas has no RunnerProbe"},
+        {"enable /Main Camera Transform false", "error: a transform cannot be disabled"},
+        {"destroy /Nowhere", "error: no object at /Nowhere"},
+        {"expect count @NoSuchType 0", "no component type is named 'NoSuchType'"},
+        {"expect exists @NoSuchType false", "no component type is named 'NoSuchType'"},
+        {"expect playing /Nowhere false", "no object at /Nowhere"},
+        {"expect playing /Main Camera false", "/Main Camera has no AudioSource"},
+        {"expect clip /Main Camera Ring", "/Main Camera has no AudioSource"},
+        {"expect state /Main Camera 0 Idle", "/Main Camera has no Animator"},
+        {"expect count /Main Camera 2", "1 active object(s) answer to /Main Camera"},
+        {"expect exists /Main Camera false", "/Main Camera exists"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.script + "\necho after"), ScenarioRunner::kFailed) << c.script;
+        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
+        EXPECT_EQ(out.str().find("after"), std::string::npos) << c.script;
+    }
+    // A member operation without an object, and an unknown type, cannot run at all.
+    EXPECT_EQ(run("call RunnerProbe.Add 1"), ScenarioRunner::kError);
+    EXPECT_NE(runner->message().find("needs an object: call PATH RunnerProbe.Add"), std::string::npos)
+        << runner->message();
+    EXPECT_EQ(run("call NoSuchType.Go"), ScenarioRunner::kError);
 }
 
 TEST_F(RunnerRun, FirstFailedExpectationStopsAndNamesItsLine) {
