@@ -6,22 +6,15 @@
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
-
-#ifdef QN_RUNNER_HAS_SCENE
 #include "platform/scene/SceneManager.hpp"
-#endif
-#ifdef QN_RUNNER_HAS_INPUT
-#include "platform/input/Input.hpp"
-#endif
-#ifdef QN_RUNNER_HAS_UI_TAP
 #include "platform/ui/PointerDispatcher.hpp"
 #include "platform/ui/UiTap.hpp"
-#endif
 
 #include <fmt/format.h>
 
@@ -435,7 +428,6 @@ bool ScenarioRunner::open_save(const ScriptCommand& c, const std::string& path) 
 }
 
 bool ScenarioRunner::do_scene(const ScriptCommand& c) {
-#ifdef QN_RUNNER_HAS_SCENE
     if (ends_with(c.name, ".json")) {
         std::string path = c.name;
         namespace fs = std::filesystem;
@@ -460,15 +452,9 @@ bool ScenarioRunner::do_scene(const ScriptCommand& c) {
     if (SceneManager::active_scene_name() != c.name)
         return fail(c, kError, fmt::format("scene {} did not load (see the log)", c.name));
     return true;
-#else
-    (void)ends_with;
-    (void)all_digits;
-    return fail(c, kError, "scene loading is not available in this build");
-#endif
 }
 
 bool ScenarioRunner::do_input(const ScriptCommand& c) {
-#ifdef QN_RUNNER_HAS_INPUT
     auto num = [&](size_t i) { return static_cast<float>(c.values[i].number()); };
     auto id = [&] { return static_cast<int>(c.values[0].i); };
     switch (c.kind) {
@@ -498,13 +484,9 @@ bool ScenarioRunner::do_input(const ScriptCommand& c) {
         default: break;
     }
     return fail(c, kError, "not an input command");
-#else
-    return fail(c, kError, "scripted input is not available in this build");
-#endif
 }
 
 bool ScenarioRunner::do_tap(const ScriptCommand& c) {
-#if defined(QN_RUNNER_HAS_UI_TAP) && defined(QN_RUNNER_HAS_INPUT)
     GameObject* go = object(c, c.path, kError);
     if (!go) return false;
     const std::string path = shown(go);
@@ -524,9 +506,6 @@ bool ScenarioRunner::do_tap(const ScriptCommand& c) {
     InputDriver::touch_end(kTapFinger);
     step();
     return true;
-#else
-    return fail(c, kError, "tap is not available in this build (it needs the UI's tap points and scripted input)");
-#endif
 }
 
 bool ScenarioRunner::do_send(const ScriptCommand& c) {
@@ -625,9 +604,6 @@ bool ScenarioRunner::do_expect_field(const ScriptCommand& c) {
     std::string error;
     parse_member_path(c.member, field, steps, &error);
     const FieldInfo* f = comp->class_info() ? comp->class_info()->find_field(field) : nullptr;
-    // Every component has its enabled flag, as scene data writes it.
-    if (!f && field == "enabled" && steps.empty())
-        return check(c, fmt::format("{} {}.enabled", shown(go), c.component), comp->enabled());
     if (!f) return fail(c, kFailed, fmt::format("{} binds no field '{}'", c.component, field));
     const nlohmann::json value = f->get(comp);
     const nlohmann::json* v = walk_member(value, steps, error);

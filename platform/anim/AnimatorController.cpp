@@ -1,5 +1,6 @@
 #include "platform/anim/AnimatorController.hpp"
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <array>
 #include <cmath>

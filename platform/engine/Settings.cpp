@@ -1,6 +1,6 @@
 #include "platform/engine/Settings.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <cstdlib>
 #include <fstream>

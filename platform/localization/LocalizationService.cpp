@@ -1,8 +1,8 @@
 #include "platform/localization/LocalizationService.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 
 #include <nlohmann/json.hpp>
 

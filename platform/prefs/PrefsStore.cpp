@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsWorker.hpp"
 
 namespace qn {

@@ -1,7 +1,7 @@
 #include "platform/scene/Layers.hpp"
 
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "platform/scene/SceneBuilder.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/Layers.hpp"
 #include "platform/scene/Template.hpp"

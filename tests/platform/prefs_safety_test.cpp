@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "tests/platform/prefs_test_util.hpp"
 

@@ -2,9 +2,9 @@
 #include "app/runner/ScriptParser.hpp"
 #include "app/runner/ValueCompare.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 
 #include <gtest/gtest.h>
@@ -277,7 +277,7 @@ struct RunnerProbe : Component {
         b.op("Aim", &RunnerProbe::Aim);
         b.op("Place", &RunnerProbe::Place);
         b.op("Later", &RunnerProbe::Later);
-        b.class_op("Tally", &RunnerProbe::Tally);
+        b.op("Tally", &RunnerProbe::Tally);
     }
     static inline int tallies = 0;
     static void Tally(int n) { tallies += n; }
