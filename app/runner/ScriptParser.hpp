@@ -72,6 +72,7 @@ enum class CommandKind {
     Enable,
     Destroy,
     Echo,
+    Screenshot,
     ExpectPref,
     ExpectField,
     ExpectText,
