@@ -52,10 +52,12 @@ Set-up (before a scene starts):
   scene FILE.json                    loads a scene file from any path at once (relative: from the
                                      working directory, else from the script's folder)
 
-Time:
+Time (a command steps at most 1000000 frames, a wait is at most 10000 s):
   frames N                           steps N frames
   wait S                             steps frames until S seconds of game time passed (real time
-                                     while the time scale is 0)
+                                     while the time scale is 0); refused when the time scale is so
+                                     small that a frame's game time rounds to 0 or the wait would take
+                                     more than 1000000 frames
   wait-real S                        steps frames until S seconds of real time passed
   time-scale S                       sets the time scale (0 pauses game time)
 
@@ -168,18 +170,28 @@ int ScenarioRunner::run_file(const std::string& path) {
         text << std::cin.rdbuf();
         script_dir_.clear();
     } else {
-        std::ifstream in(path);
-        if (!in) {
-            status_ = kError;
-            failed_line_ = 0;
-            message_ = fmt::format("{}: cannot read the script", path);
-            *err_ << message_ << '\n';
-            return status_;
-        }
-        text << in.rdbuf();
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) return refuse_file(fmt::format("{}: a folder, not a script", path));
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return refuse_file(fmt::format("{}: cannot read the script", path));
+        // Bounded, so that a device that never ends (/dev/zero) is refused rather than read for ever.
+        constexpr std::streamsize kMostBytes = 16 << 20;
+        std::string bytes(static_cast<size_t>(kMostBytes) + 1, '\0');
+        in.read(bytes.data(), kMostBytes + 1);
+        if (in.gcount() > kMostBytes) return refuse_file(fmt::format("{}: longer than 16 MiB, not a script", path));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        text << bytes;
         script_dir_ = std::filesystem::path(path).parent_path().string();
     }
     return run_text(text.str(), path == "-" ? "<stdin>" : path);
+}
+
+int ScenarioRunner::refuse_file(std::string why) {
+    status_ = kError;
+    failed_line_ = 0;
+    message_ = std::move(why);
+    *err_ << message_ << '\n';
+    return status_;
 }
 
 int ScenarioRunner::run_text(std::string_view text, const std::string& name) {
@@ -310,10 +322,12 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::Save: return do_save(c);
         case CommandKind::Seed: random::seed(static_cast<uint32_t>(c.values[0].i)); return true;
         case CommandKind::Set:
+            // A value the setting cannot take is a warning and keeps the setting as it was, as on the
+            // command line.
             if (c.type == "text") {
-                Settings::set(c.name, c.values[0].text);
+                Settings::set_checked(c.name, c.values[0].text, script_name_);
             } else {
-                Settings::set_from_text(c.name, c.values[0].text);
+                Settings::set_from_text(c.name, c.values[0].text, script_name_);
             }
             // The game opens its save from this setting at start; a script sets it before the scene.
             if (c.name == "save_path" && !c.values[0].text.empty()) return open_save(c, c.values[0].text);
@@ -334,6 +348,7 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::Wait: {
             // As App::run_game_seconds, through step() so that held-back input runs between frames.
             const double s = c.values[0].number();
+            if (!wait_can_finish(c, s)) return false;
             const double game_target = app_->time() + s;
             const double real_target = app_->real_time() + s;
             while (app_->time_scale() > 0 ? app_->time() < game_target - 1e-9 : app_->real_time() < real_target - 1e-9)
@@ -345,7 +360,11 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
             while (app_->real_time() < target - 1e-9) step();
             return true;
         }
-        case CommandKind::TimeScale: app_->set_time_scale(static_cast<float>(c.values[0].number())); return true;
+        case CommandKind::TimeScale:
+            asked_time_scale_ = c.values[0].number();
+            asked_time_scale_line_ = c.line;
+            app_->set_time_scale(static_cast<float>(asked_time_scale_));
+            return true;
         case CommandKind::Tap: return do_tap(c);
         case CommandKind::KeyDown:
         case CommandKind::KeyUp:
@@ -414,6 +433,27 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         }
     }
     return fail(c, kError, "unknown command");
+}
+
+bool ScenarioRunner::wait_can_finish(const ScriptCommand& c, double seconds) {
+    const float scale = app_->time_scale();
+    if (scale <= 0) {
+        if (asked_time_scale_ > 0)
+            return fail(c, kError, fmt::format("time-scale {} (line {}) rounds to 0, so this wait would pause the game "
+                                               "instead; write time-scale 0 to pause",
+                                               asked_time_scale_, asked_time_scale_line_));
+        return true;  // paused: the wait runs in real time
+    }
+    const float per_frame = std::min(kFrame * scale, 1.0f / 3.0f);
+    if (app_->time() + per_frame == app_->time())
+        return fail(c, kError, fmt::format("at time scale {} a frame's game time rounds to 0, so this wait would never "
+                                           "end",
+                                           scale));
+    const double frames = std::ceil(seconds / per_frame);
+    if (frames > static_cast<double>(kScriptMostFrames))
+        return fail(c, kError, fmt::format("at time scale {} this wait takes {:.0f} frames; a command steps at most {}",
+                                           scale, frames, kScriptMostFrames));
+    return true;
 }
 
 bool ScenarioRunner::do_save(const ScriptCommand& c) {

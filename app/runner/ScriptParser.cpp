@@ -1,5 +1,7 @@
 #include "app/runner/ScriptParser.hpp"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -595,12 +597,16 @@ ParsedLine parse_script_line(std::string_view line, int line_number, ScriptComma
         ok = parse_pref(rest, c, error);
     } else if (word == "frames") {
         c.kind = CommandKind::Frames;
-        ok = need_count(rest, 1, error, "frames N") && int_value(rest[0], v, error, 0, INT32_MAX);
+        ok = need_count(rest, 1, error, "frames N") && int_value(rest[0], v, error, 0, kScriptMostFrames);
         c.values.push_back(v);
     } else if (word == "wait" || word == "wait-real" || word == "time-scale") {
         c.kind = word == "wait" ? CommandKind::Wait : word == "wait-real" ? CommandKind::WaitReal : CommandKind::TimeScale;
         ok = need_count(rest, 1, error, word == "time-scale" ? "time-scale S" : "wait SECONDS") &&
              number_value(rest[0], v, error, true);
+        if (ok && c.kind != CommandKind::TimeScale && v.number() > kScriptMostWait) {
+            error = fmt::format("a wait is at most {} seconds, not {}", kScriptMostWait, rest[0].text);
+            ok = false;
+        }
         c.values.push_back(v);
     } else if (word == "tap") {
         c.kind = CommandKind::Tap;

@@ -10,6 +10,11 @@
 
 namespace qn {
 
+// What one command may step, so that every script finishes: frames N, and the frames a wait takes.
+constexpr int64_t kScriptMostFrames = 1'000'000;
+// Seconds of one wait or wait-real.
+constexpr double kScriptMostWait = 10'000;
+
 struct ScriptToken {
     std::string text;
     bool quoted = false;  // written as "..." (so "5" stays text and "a b" stays one word)

@@ -488,6 +488,35 @@ TEST_F(RunnerRun, CommandsThatCannotRunAreErrors) {
     }
 }
 
+TEST_F(RunnerRun, RefusesWhatCouldNotFinish) {
+    struct Case {
+        std::string script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"frames 1000001", "from 0 to 1000000"},
+        {"wait 10001", "a wait is at most 10000 seconds"},
+        {"wait-real 1e5", "a wait is at most 10000 seconds"},
+        {"time-scale 1e-50\nwait 1", "time-scale 1e-50 (line 1) rounds to 0"},
+        {"time-scale 1\nframes 1\ntime-scale 1e-20\nwait 1", "a frame's game time rounds to 0"},
+        {"time-scale 0.0001\nwait 100", "frames; a command steps at most 1000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.script), ScenarioRunner::kError) << c.script;
+        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
+    }
+    EXPECT_LT(app.frame_count(), 10);
+    // Paused, a wait runs in real time; a small scale that still moves the clock is fine.
+    EXPECT_EQ(run("time-scale 0\nwait 0.1\ntime-scale 0.5\nwait 0.1\n"), ScenarioRunner::kPassed) << runner->message();
+
+    RunnerOptions options;
+    options.out = &out;
+    options.err = &err;
+    ScenarioRunner folder(app, options);
+    EXPECT_EQ(folder.run_file(::testing::TempDir()), ScenarioRunner::kError);
+    EXPECT_NE(folder.message().find("a folder, not a script"), std::string::npos) << folder.message();
+}
+
 TEST_F(RunnerRun, MalformedLinesAreAllListedBeforeAnythingRuns) {
     EXPECT_EQ(run("pref set money int 5\nframes x\nexpect pref money = 5\nframes 1\n"), ScenarioRunner::kError);
     EXPECT_EQ(runner->failed_line(), 2);
