@@ -51,6 +51,24 @@ void expect_crash_write(const PrefsStore& s, int round, int i) {
 
 class PrefsCrashTest : public TempDirTest {};
 
+// A child process that runs `body` (which never returns) with the write end of a pipe to the parent.
+struct Child {
+    pid_t pid = -1;
+    int from = -1;  // the parent's read end
+};
+Child fork_child(const std::function<void(int to_parent)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(3);
+    }
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
 TEST_F(PrefsCrashTest, EveryReportedWriteSurvivesSigkill) {
     const std::string path = file("save.db");
     const unsigned seed = std::random_device{}();
@@ -60,28 +78,22 @@ TEST_F(PrefsCrashTest, EveryReportedWriteSurvivesSigkill) {
     std::vector<int> reported;  // per round, how many writes returned
 
     for (int round = 0; round < 6; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
+        const auto [pid, from] = fork_child([&](int to_parent) {
             auto s = PrefsStore::open_file(path);
             for (int i = 0; i < 10000000; ++i) {
                 crash_write(*s, round, i);
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
+                if (write(to_parent, &i, sizeof i) != sizeof i) _exit(2);
             }
-            _exit(3);
-        }
-        close(fds[1]);
+        });
+        ASSERT_GE(pid, 0);
         int last = -1;
         // Start the clock once the child is writing, so every round kills mid-stream.
-        ASSERT_EQ(read(fds[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+        ASSERT_EQ(read(from, &last, sizeof last), static_cast<ssize_t>(sizeof last));
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
         kill(pid, SIGKILL);
         int v = 0;
-        while (read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) last = v;
-        close(fds[0]);
+        while (read(from, &v, sizeof v) == static_cast<ssize_t>(sizeof v)) last = v;
+        close(from);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own: " << status;
@@ -105,25 +117,20 @@ TEST_F(PrefsCrashTest, EveryReportedWriteSurvivesSigkill) {
 TEST_F(PrefsCrashTest, AWriteRightBeforeAKillSurvivesWhileTheLogIsFoldedBack) {
     const std::string path = file("save.db");
     for (int round = 0; round < 3; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
+        const auto [pid, from] = fork_child([&](int to_parent) {
             auto s = PrefsStore::open_file(path);
             // Enough writes that the background fold-back is under way when the last one returns.
             for (int i = 0; i < 3000; ++i) s->set_int("k" + std::to_string(i % 40), i);
             s->set_int("last", 100 + round);
             const char done = 1;
-            if (write(fds[1], &done, 1) != 1) _exit(2);
+            if (write(to_parent, &done, 1) != 1) _exit(2);
             for (;;) pause();
-        }
-        close(fds[1]);
+        });
+        ASSERT_GE(pid, 0);
         char done = 0;
-        ASSERT_EQ(read(fds[0], &done, 1), 1);
+        ASSERT_EQ(read(from, &done, 1), 1);
         kill(pid, SIGKILL);
-        close(fds[0]);
+        close(from);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         log_capture::clear();

@@ -324,6 +324,18 @@ class RunnerRun : public ::testing::Test {
     }
     void TearDown() override { Settings::reset(); }
 
+    struct ScriptCase {
+        std::string script;
+        std::string says;  // part of the message
+    };
+    // Each script stops with `status` and a message that says what it should.
+    void expect_each(std::initializer_list<ScriptCase> cases, int status, const std::string& then = "") {
+        for (const ScriptCase& c : cases) {
+            EXPECT_EQ(run(c.script + then), status) << c.script;
+            EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
+        }
+    }
+
     int run(const std::string& script) {
         RunnerOptions options;
         options.out = &out;
@@ -396,11 +408,7 @@ call @RunnerProbe RunnerProbe.Tally 1
 }
 
 TEST_F(RunnerRun, MissingObjectsAndComponentsStopTheNewCommands) {
-    struct Case {
-        std::string script;
-        std::string says;
-    };
-    const Case cases[] = {
+    expect_each({
         {"enable /Nowhere RunnerProbe false", "t.scenario:1: error: no object at /Nowhere"},
         {"enable /Main Camera/Canvas RunnerProbe false", "error: /Main Camera/Canvas has no RunnerProbe"},
         {"enable /Main Camera Transform false", "error: a transform cannot be disabled"},
@@ -413,12 +421,8 @@ TEST_F(RunnerRun, MissingObjectsAndComponentsStopTheNewCommands) {
         {"expect state /Main Camera 0 Idle", "/Main Camera has no Animator"},
         {"expect count /Main Camera 2", "1 active object(s) answer to /Main Camera"},
         {"expect exists /Main Camera false", "/Main Camera exists"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(run(c.script + "\necho after"), ScenarioRunner::kFailed) << c.script;
-        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
-        EXPECT_EQ(out.str().find("after"), std::string::npos) << c.script;
-    }
+    }, ScenarioRunner::kFailed, "\necho after");
+    EXPECT_EQ(out.str().find("after"), std::string::npos);  // each script stopped at its failure
     // A member operation without an object, and an unknown type, cannot run at all.
     EXPECT_EQ(run("call RunnerProbe.Add 1"), ScenarioRunner::kError);
     EXPECT_NE(runner->message().find("needs an object: call PATH RunnerProbe.Add"), std::string::npos)
@@ -442,11 +446,7 @@ TEST_F(RunnerRun, FirstFailedExpectationStopsAndNamesItsLine) {
 }
 
 TEST_F(RunnerRun, FailuresOfEachExpectationKind) {
-    struct Case {
-        std::string script;
-        std::string says;
-    };
-    const Case cases[] = {
+    expect_each({
         {"expect field @RunnerProbe RunnerProbe.count != 0", "RunnerProbe.count is 0, expected != 0"},
         {"expect field @RunnerProbe RunnerProbe.nothing == 0", "binds no field 'nothing'"},
         {"expect field @RunnerProbe RunnerProbe.items[5].price == 0", "past the end"},
@@ -459,19 +459,11 @@ TEST_F(RunnerRun, FailuresOfEachExpectationKind) {
         // A float key is not 0 just because an int read of it gives 0.
         {"pref set Muscles float 0.2\nexpect pref Muscles == 0", "pref Muscles is 0.2, expected == 0"},
         {"pref set name string Bob\nexpect pref name == 5", "is a text, not a number"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(run(c.script), ScenarioRunner::kFailed) << c.script;
-        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
-    }
+    }, ScenarioRunner::kFailed);
 }
 
 TEST_F(RunnerRun, CommandsThatCannotRunAreErrors) {
-    struct Case {
-        std::string script;
-        std::string says;
-    };
-    const Case cases[] = {
+    expect_each({
         {"send /Nowhere Ping", "t.scenario:1: error: no object at /Nowhere"},
         {"frames 1\nsend @Nothing Ping", "t.scenario:2: error: no component type is named 'Nothing'"},
         {"call @RunnerProbe RunnerProbe.Add", "takes 1 argument(s), not 0"},
@@ -481,30 +473,18 @@ TEST_F(RunnerRun, CommandsThatCannotRunAreErrors) {
         {"scene /no/such/scene.json", "did not load"},
         {"key press Hyper", "no key is named 'Hyper'"},
         {"save /proc/no/such/dir/save.db", "cannot use /proc/no/such/dir/save.db"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(run(c.script), ScenarioRunner::kError) << c.script;
-        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
-    }
+    }, ScenarioRunner::kError);
 }
 
 TEST_F(RunnerRun, RefusesWhatCouldNotFinish) {
-    struct Case {
-        std::string script;
-        std::string says;
-    };
-    const Case cases[] = {
+    expect_each({
         {"frames 1000001", "from 0 to 1000000"},
         {"wait 10001", "a wait is at most 10000 seconds"},
         {"wait-real 1e5", "a wait is at most 10000 seconds"},
         {"time-scale 1e-50\nwait 1", "time-scale 1e-50 (line 1) rounds to 0"},
         {"time-scale 1\nframes 1\ntime-scale 1e-20\nwait 1", "a frame's game time rounds to 0"},
         {"time-scale 0.0001\nwait 100", "frames; a command steps at most 1000000"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(run(c.script), ScenarioRunner::kError) << c.script;
-        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
-    }
+    }, ScenarioRunner::kError);
     EXPECT_LT(app.frame_count(), 10);
     // Paused, a wait runs in real time; a small scale that still moves the clock is fine.
     EXPECT_EQ(run("time-scale 0\nwait 0.1\ntime-scale 0.5\nwait 0.1\n"), ScenarioRunner::kPassed) << runner->message();
