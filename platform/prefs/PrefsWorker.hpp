@@ -53,7 +53,7 @@ private:
     // The pause in the writes that a due fold-back waits for: longer than a frame, so that a game that
     // writes every frame folds only at kFoldAnywayPages, and longer than a writer's usual time off the
     // processor on a busy machine.
-    static constexpr std::chrono::milliseconds kQuiet{20};
+    static constexpr std::chrono::milliseconds kQuiet{100};
 
     void run();
     // Waits, unlocked, for a pause in the writes; false when stopping.
