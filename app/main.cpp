@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", game.seed, "Seeds the random source (default: the clock; scripts start on 1)");
     constexpr int64_t kMostFrames = 1'000'000'000;
     constexpr double kMostSeconds = 10'000'000;
-    auto* frames_opt = cli.add_option("--frames", frames, "Game: stops after N frames of 1/60 s (0 to 1000000000)")
+    auto* frames_opt = cli.add_option("--frames", frames, "Game: stops after N frames (of 1/60 s when headless), 0 to 1000000000")
                            ->check(CLI::Range(int64_t{0}, kMostFrames));
     cli.add_option("--seconds", seconds, "Game: stops after S seconds of game time, 0 to 10000000 (default off a "
                                          "terminal: 60)")

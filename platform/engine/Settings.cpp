@@ -110,7 +110,16 @@ bool Settings::load_file(const std::string& path) {
     return true;
 }
 
-void Settings::set(std::string_view key, nlohmann::json value) { values()[std::string(key)] = std::move(value); }
+void Settings::set(std::string_view key, nlohmann::json value) {
+    values()[std::string(key)] = std::move(value);
+    ++serial_;
+}
+
+const Settings::Screen& Settings::screen() {
+    static Screen cached;
+    if (cached.serial != serial_) cached = {get_int("screen_width", 1920), get_int("screen_height", 1080), serial_};
+    return cached;
+}
 
 bool Settings::set_checked(std::string_view key, nlohmann::json value, std::string_view from) {
     if (const Rule* r = rule_for(key)) {
@@ -190,7 +199,10 @@ bool Settings::get_bool(std::string_view key, bool fallback) {
     return fallback;
 }
 
-void Settings::reset() { values() = defaults(); }
+void Settings::reset() {
+    values() = defaults();
+    ++serial_;
+}
 
 std::string Settings::data_dir() {
     std::string d = get_string("data_dir");
