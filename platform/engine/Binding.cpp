@@ -5,6 +5,9 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +144,7 @@ namespace {
 float finite_float(const Json& j, const char* what) {
     const double d = j.get<double>();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
-        throw FieldError(fmt::format("number out of range in a {}: {}", what, j.dump()));
+        throw FieldError(fmt::format("number out of range in a {}: {}", what, json_excerpt(j)));
     return static_cast<float>(d);
 }
 }  // namespace
@@ -168,7 +171,7 @@ void read_floats(float* out, int n, const Json& j, const char* keys, const char*
         for (int i = 0; i < n; ++i) out[i] = v[i];
         return;
     }
-    throw FieldError(std::string("expected a ") + what + ", got " + j.dump());
+    throw FieldError(std::string("expected a ") + what + ", got " + json_excerpt(j));
 }
 }  // namespace detail
 
@@ -193,13 +196,13 @@ Json Codec<Quat>::write(const Quat& v) {
 
 void Codec<Color>::read(Color& v, const Json& j, RefResolver*) {
     if (j.is_string()) {
-        const std::string s = j.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        int n = 0;
-        if (s.size() == 7 && s[0] == '#') n = std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b);
-        else if (s.size() == 9 && s[0] == '#') n = std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a);
-        if (n < 3) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
-        v = Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        // Exactly '#' and six or eight hex digits: no signs, blanks, "0x" or missing digits.
+        const std::string& s = j.get_ref<const std::string&>();
+        const bool shape = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                           std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+        if (!shape) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + json_excerpt(j));
+        auto byte = [&](size_t i) { return static_cast<float>(std::stoul(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+        v = Color{byte(0), byte(1), byte(2), s.size() == 9 ? byte(3) : 1.0f};
         return;
     }
     if (j.is_array() && j.size() == 3) {
@@ -224,8 +227,16 @@ namespace {
 Arg arg_from_json(const Json& j, RefResolver* r) {
     if (j.is_null()) return {};
     if (j.is_boolean()) return Arg(j.get<bool>());
-    if (j.is_number_integer()) return Arg(j.get<int>());
-    if (j.is_number_float()) return Arg(j.get<float>());
+    if (j.is_number_integer()) {
+        int i = 0;
+        Codec<int>::read(i, j, nullptr);
+        return Arg(i);
+    }
+    if (j.is_number_float()) {
+        float f = 0;
+        Codec<float>::read(f, j, nullptr);
+        return Arg(f);
+    }
     if (j.is_string()) return Arg(j.get<std::string>());
     if (j.is_object() && j.contains("ref")) {
         if (!r) throw FieldError("references cannot be resolved here");
@@ -239,7 +250,7 @@ Arg arg_from_json(const Json& j, RefResolver* r) {
         }
         return Arg(go);
     }
-    throw FieldError("unsupported argument " + j.dump());
+    throw FieldError("unsupported argument " + json_excerpt(j));
 }
 
 Json arg_to_json(const Arg& a) {
@@ -284,16 +295,17 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
             if (!ci) throw FieldError("unknown component type '" + call.component + "'", where);
             if (!go->get_component(*ci)) throw FieldError("target has no " + call.component, where);
         }
-        bool bound = false;
+        std::vector<const OpInfo*> bound;
         for (const auto& comp : go->components()) {
             const ClassInfo* ci = comp->class_info();
-            if (!ci || !ci->find_op(call.operation)) continue;
+            const OpInfo* op = ci ? ci->find_op(call.operation) : nullptr;
+            if (!op) continue;
             if (!call.component.empty() && ci->name != call.component &&
                 !ClassRegistry::instance().find(call.component)->is_instance(comp.get()))
                 continue;
-            bound = true;
+            bound.push_back(op);
         }
-        if (!bound) throw FieldError("no component of the target binds operation '" + call.operation + "'", where);
+        if (bound.empty()) throw FieldError("no component of the target binds operation '" + call.operation + "'", where);
         if (c.contains("arg")) {
             try {
                 call.arg = arg_from_json(c["arg"], r);
@@ -301,6 +313,11 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
                 e.where = where + ".arg";
                 throw;
             }
+            // Found now rather than at the first tap.
+            std::span<const Arg> args(&*call.arg, call.arg->is_none() ? 0 : 1);
+            if (std::none_of(bound.begin(), bound.end(), [&](const OpInfo* op) { return op->accepts(args, true); }))
+                throw FieldError("operation '" + call.operation + "' cannot take the argument " + json_excerpt(c["arg"]),
+                                 where + ".arg");
         }
         calls.push_back(std::move(call));
     }

@@ -3,6 +3,7 @@
 // scene data sets and scripts read, and the operations callable by name (messages, scene events,
 // delayed calls, routines, scripted calls). Plain records bind their fields the same way.
 #include "platform/engine/Arg.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Routine.hpp"
 #include "platform/engine/SceneEvent.hpp"
 #include "platform/math/Math.hpp"
@@ -94,7 +95,7 @@ template <>
 struct Codec<bool> {
     static std::string type_name() { return "bool"; }
     static void read(bool& v, const Json& j, RefResolver*) {
-        if (!j.is_boolean()) throw FieldError("expected a bool, got " + j.dump());
+        if (!j.is_boolean()) throw FieldError("expected a bool, got " + json_excerpt(j));
         v = j.get<bool>();
     }
     static Json write(const bool& v) { return v; }
@@ -103,11 +104,11 @@ template <>
 struct Codec<int> {
     static std::string type_name() { return "int"; }
     static void read(int& v, const Json& j, RefResolver*) {
-        if (!j.is_number_integer()) throw FieldError("expected an int, got " + j.dump());
+        if (!j.is_number_integer()) throw FieldError("expected an int, got " + json_excerpt(j));
         // Unsigned values past the signed range would wrap when read as int64.
         const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
                                                  : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
-        if (!fits) throw FieldError("int out of range: " + j.dump());
+        if (!fits) throw FieldError("int out of range: " + json_excerpt(j));
         v = static_cast<int>(j.get<int64_t>());
     }
     static Json write(const int& v) { return v; }
@@ -116,10 +117,10 @@ template <>
 struct Codec<float> {
     static std::string type_name() { return "float"; }
     static void read(float& v, const Json& j, RefResolver*) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + j.dump());
+        if (!j.is_number()) throw FieldError("expected a number, got " + json_excerpt(j));
         const double d = j.get<double>();
         // Past the float range it would become infinite and spread through the game's arithmetic.
-        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("float out of range: " + j.dump());
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("float out of range: " + json_excerpt(j));
         v = static_cast<float>(d);
     }
     static Json write(const float& v) { return v; }
@@ -128,7 +129,7 @@ template <>
 struct Codec<std::string> {
     static std::string type_name() { return "string"; }
     static void read(std::string& v, const Json& j, RefResolver*) {
-        if (!j.is_string()) throw FieldError("expected a string, got " + j.dump());
+        if (!j.is_string()) throw FieldError("expected a string, got " + json_excerpt(j));
         v = j.get<std::string>();
     }
     static Json write(const std::string& v) { return v; }
@@ -191,7 +192,7 @@ struct Codec<Ref<T>> {
             return;
         }
         if (!j.is_object() || (!j.contains("ref") && !j.contains("asset")))
-            throw FieldError("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " + j.dump());
+            throw FieldError("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " + json_excerpt(j));
         if (!r) throw FieldError("references cannot be resolved here");
         Object* o = r->resolve(j);
         T* t = nullptr;
@@ -204,7 +205,7 @@ struct Codec<Ref<T>> {
         } else {
             t = dynamic_cast<T*>(o);
         }
-        if (!t) throw FieldError("reference " + j.dump() + " resolves to nothing of the expected type");
+        if (!t) throw FieldError("reference " + json_excerpt(j) + " resolves to nothing of the expected type");
         v = t;
     }
     static Json write(const Ref<T>& v) { return describe_reference(v.get()); }
@@ -214,7 +215,7 @@ template <class M>
 struct Codec<std::vector<M>> {
     static std::string type_name() { return "list of " + Codec<M>::type_name(); }
     static void read(std::vector<M>& v, const Json& j, RefResolver* r) {
-        if (!j.is_array()) throw FieldError("expected a list, got " + j.dump().substr(0, 80));
+        if (!j.is_array()) throw FieldError("expected a list, got " + json_excerpt(j));
         std::vector<M> out(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             try {
@@ -258,7 +259,7 @@ template <class R>
 struct Codec<R, std::enable_if_t<is_record<R>::value>> {
     static std::string type_name() { return "record"; }
     static void read(R& v, const Json& j, RefResolver* r) {
-        if (!j.is_object()) throw FieldError("expected a record (object), got " + j.dump().substr(0, 80));
+        if (!j.is_object()) throw FieldError("expected a record (object), got " + json_excerpt(j));
         const auto& fields = RecordInfo<R>::fields();
         for (auto it = j.begin(); it != j.end(); ++it) {
             const FieldInfo* f = nullptr;

@@ -1,9 +1,9 @@
 #include "platform/engine/Settings.hpp"
 
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Log.hpp"
 
 #include <cstdlib>
-#include <fstream>
 
 #ifndef QUENNEL_DEFAULT_DATA_DIR
 #define QUENNEL_DEFAULT_DATA_DIR "data"
@@ -27,13 +27,13 @@ nlohmann::json& values() {
 }  // namespace
 
 bool Settings::load_file(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        log_error("Settings: cannot read '{}'; using the built-in defaults", path);
+    nlohmann::json j;
+    std::string why;
+    if (!read_json_file(path, j, &why)) {
+        log_error("Settings: {}; using the built-in defaults", why);
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    if (!j.is_object()) {
         log_error("Settings: '{}' is not a JSON object; using the built-in defaults", path);
         return false;
     }
@@ -44,8 +44,8 @@ bool Settings::load_file(const std::string& path) {
 void Settings::set(std::string_view key, nlohmann::json value) { values()[std::string(key)] = std::move(value); }
 
 void Settings::set_from_text(std::string_view key, std::string_view text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || j.is_object() || j.is_array() || j.is_null()) j = std::string(text);
+    nlohmann::json j;
+    if (!parse_json_text(text, "--set", j, nullptr) || j.is_object() || j.is_array() || j.is_null()) j = std::string(text);
     set(key, std::move(j));
 }
 

@@ -3,7 +3,7 @@
 #include "platform/engine/App.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
-#include "platform/scene/JsonFile.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/scene/Template.hpp"
 
 #include <filesystem>

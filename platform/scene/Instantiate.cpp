@@ -70,7 +70,7 @@ struct CopyResolver : RefResolver {
             if (auto it = assets_by_name.find(name); it != assets_by_name.end()) return it->second;
             throw FieldError("asset '" + name + "' is gone");
         }
-        throw FieldError("cannot copy the reference " + v.dump());
+        throw FieldError("cannot copy the reference " + json_excerpt(v));
     }
 };
 

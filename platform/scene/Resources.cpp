@@ -24,7 +24,7 @@ struct AssetOnlyResolver : RefResolver {
     Object* resolve(const Json& value) override {
         auto a = value.find("asset");
         if (value.contains("ref") || a == value.end() || !a->is_string())
-            throw FieldError("only asset references {\"asset\": path} are allowed here, got " + value.dump());
+            throw FieldError("only asset references {\"asset\": path} are allowed here, got " + json_excerpt(value));
         AssetStore* s = store();
         std::string error;
         Asset* asset = s ? s->load(a->get<std::string>(), &error) : nullptr;
