@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qn {
 
@@ -378,7 +379,8 @@ bool Animator::step_layer(int index, float sdt, Vec3& move, Vec3& turn) {
     const AnimatorStateDef& s = def.states[L.state];
     const double from = L.time;
     double to = from + static_cast<double>(sdt) * state_rate(s) / s.length;
-    if (!std::isfinite(to)) to = from;  // a speed parameter near the float limit on a long frame
+    // Speeds near the float limit: normalised time is read back as a float, so it stays in its range.
+    if (!(std::fabs(to) <= std::numeric_limits<float>::max())) to = from;
     L.time = to;
 
     float weight = 1;  // of the current state in the root motion
@@ -386,7 +388,7 @@ bool Animator::step_layer(int index, float sdt, Vec3& move, Vec3& turn) {
         const AnimatorStateDef& fs = def.states[L.from_state];
         const double ffrom = L.from_time;
         const double ft = L.from_time + static_cast<double>(sdt) * state_rate(fs) / fs.length;
-        if (std::isfinite(ft)) L.from_time = ft;
+        if (std::fabs(ft) <= std::numeric_limits<float>::max()) L.from_time = ft;
         L.faded += std::fabs(sdt);
         weight = clamp01(L.faded / L.fade);
         if (index == 0 && fs.root_motion.any()) {

@@ -185,6 +185,7 @@ struct StrictBuilder : nlohmann::json_sax<Json> {
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
         error = detail::json_library_message(e);
         error_byte = position;
+        place.value();  // the value that failed takes the next place
         return false;
     }
 };

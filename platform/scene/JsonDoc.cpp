@@ -230,6 +230,7 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
         error = detail::json_library_message(e);
         error_byte = position;
+        place.value();  // the value that failed takes the next place
         return false;
     }
 
