@@ -2,14 +2,11 @@
 #include "app/register.hpp"
 #include "app/runner/ScenarioRunner.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
-
-#ifdef QN_RUNNER_HAS_SCENE
 #include "platform/scene/SceneManager.hpp"
-#endif
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -71,15 +68,11 @@ int run_game(const GameOptions& o) {
     const bool paced = interactive && !frame_limit && !seconds_limit;
     if (paced) std::printf("Running until Ctrl-C.\n");
 
-#ifdef QN_RUNNER_HAS_SCENE
     if (qn::SceneManager::scene_count() > 0 && !qn::SceneManager::scene_name(0).empty()) {
         qn::SceneManager::load_scene(0);
     } else {
         std::printf("data/scenes/index.json names no scene 0: nothing to load.\n");
     }
-#else
-    std::printf("Scene loading is not in this build: nothing to load.\n");
-#endif
 
     std::signal(SIGINT, on_interrupt);
     constexpr float kFrame = 1.0f / 60.0f;

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/nav/NavMesh.hpp"
 #include "platform/nav/NavMeshAgent.hpp"
 #include "platform/nav/NavMeshBuilder.hpp"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 
 #include "bench/AllocationCounter.hpp"

@@ -1,6 +1,6 @@
 // Loading a scene of 10,000 objects: parse, build, set fields (references included) and wake them.
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/SceneManager.hpp"
 

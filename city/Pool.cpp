@@ -1,7 +1,7 @@
 #include "city/Pool.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/Instantiate.hpp"
 
 namespace qn {

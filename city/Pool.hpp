@@ -3,7 +3,7 @@
 // origin and give it back by deactivating it.
 #include "city/main_pool.hpp"
 #include "platform/engine/Component.hpp"
-#include "player/Type_pick_Obj.hpp"
+#include "core/Type_pick_Obj.hpp"
 
 #include <string>
 #include <vector>

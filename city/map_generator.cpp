@@ -2,8 +2,8 @@
 
 #include "city/Gizmo_map_cells.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
 
@@ -59,9 +59,9 @@ void map_generator::bind(Binder<map_generator>& b) {
     b.field("points_y", &map_generator::points_y);
     b.field("points_y2", &map_generator::points_y2);
     b.field("pool", &map_generator::pool);
-    b.property<int>("id_cell", [](const map_generator& m) { return m.id_cell; });
-    b.property<int>("id_cell_old", [](const map_generator& m) { return m.id_cell_old; });
-    b.property<int>("temp_id_rotation", [](const map_generator& m) { return m.temp_id_rotation; });
+    b.property("id_cell", &map_generator::id_cell);
+    b.property("id_cell_old", &map_generator::id_cell_old);
+    b.property("temp_id_rotation", &map_generator::temp_id_rotation);
     b.property<int>("queued_placings", [](const map_generator& m) { return static_cast<int>(m.queued_placings()); });
     b.property<int>("queued_parkings", [](const map_generator& m) { return static_cast<int>(m.queued_parkings()); });
     b.op("HideAll", &map_generator::HideAll);

@@ -1,6 +1,6 @@
 #include "core/AdsBuild.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 namespace qn {
 

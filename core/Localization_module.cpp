@@ -1,7 +1,7 @@
 #include "core/Localization_module.hpp"
 
-#include "platform/engine/Log.hpp"
 #include "platform/localization/LocalizationService.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 
 namespace qn {

@@ -1,8 +1,8 @@
 #include "core/Main_Menu.hpp"
 
 #include "core/AdsBuild.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/input/Application.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/scene/SceneManager.hpp"

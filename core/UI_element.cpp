@@ -1,12 +1,25 @@
 #include "core/UI_element.hpp"
 
+#include "city/map_generator.hpp"
+#include "core/GameUI.hpp"
+#include "core/LookAtTargetController.hpp"
+#include "core/Objectives_manager.hpp"
+#include "core/Radar_target.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/Material.hpp"
 #include "platform/render/RenderSettings.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
 
 namespace qn {
 
@@ -15,10 +28,8 @@ void UI_element::bind(Binder<UI_element>& b) {
     b.field("ButtonTakeMoney", &UI_element::ButtonTakeMoney);
     b.field("speed_time", &UI_element::speed_time);
     b.field("player_money_temp", &UI_element::player_money_temp);
-    b.property<float>("time_world_m", [](const UI_element&) { return time_world_m; },
-                      [](UI_element&, float v) { time_world_m = v; });
-    b.property<float>("time_world_h", [](const UI_element&) { return time_world_h; },
-                      [](UI_element&, float v) { time_world_h = v; });
+    b.shared("time_world_m", &time_world_m);
+    b.shared("time_world_h", &time_world_h);
     b.field("player_money", &UI_element::player_money);
     b.field("isCanLerp_money", &UI_element::isCanLerp_money);
     b.field("dir_Light", &UI_element::dir_Light);
@@ -45,8 +56,7 @@ void UI_element::bind(Binder<UI_element>& b) {
     b.field("mission_obj", &UI_element::mission_obj);
     b.field("player", &UI_element::player);
     b.field("player_vehicles", &UI_element::player_vehicles);
-    b.property<Ref<GameObject>>("player_vehicles_current", [](const UI_element&) { return player_vehicles_current; },
-                                [](UI_element&, Ref<GameObject> v) { player_vehicles_current = v; });
+    b.shared("player_vehicles_current", &player_vehicles_current);
     b.field("temp_room", &UI_element::temp_room);
     b.field("scr_arrow", &UI_element::scr_arrow);
     b.field("warps", &UI_element::warps);
@@ -56,7 +66,7 @@ void UI_element::bind(Binder<UI_element>& b) {
     b.field("materials_day_time", &UI_element::materials_day_time);
     b.field("mapGenerator_cars", &UI_element::mapGenerator_cars);
     b.field("scr_Objectives_manager", &UI_element::scr_Objectives_manager);
-    b.op("Set_World_Time", &UI_element::Set_World_Time_op);
+    b.op("Set_World_Time", &UI_element::Set_World_Time);
     b.op("Enable_Warps", &UI_element::Enable_Warps);
     b.op("Enable_radar_vehicle", &UI_element::Enable_radar_vehicle);
     b.op("Enable_change_light", &UI_element::Enable_change_light);

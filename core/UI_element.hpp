@@ -1,26 +1,27 @@
 #pragma once
 // The world-state hub on the city's main camera: the world clock with its day and night light, the
 // money counter that follows the stored money, and the fields and operations every subsystem shares.
-#include "city/map_generator.hpp"
-#include "core/GameUI.hpp"
 #include "core/Localization_module.hpp"
-#include "core/LookAtTargetController.hpp"
-#include "core/Objectives_manager.hpp"
-#include "core/Radar_target.hpp"
-#include "platform/anim/Animator.hpp"
-#include "platform/audio/AudioClip.hpp"
-#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/GameObject.hpp"
-#include "platform/render/Light.hpp"
-#include "platform/render/Material.hpp"
-#include "platform/ui/Image.hpp"
-#include "platform/ui/RectTransform.hpp"
-#include "platform/ui/Text.hpp"
 
 #include <array>
 #include <vector>
 
 namespace qn {
+
+class Animator;
+class AudioClip;
+class AudioSource;
+class GameUI;
+class Image;
+class Light;
+class LookAtTargetController;
+class Material;
+class Objectives_manager;
+class Radar_target;
+class RectTransform;
+class Text;
+class map_generator;
 
 class UI_element : public Component {
  public:
@@ -74,8 +75,6 @@ class UI_element : public Component {
     void OnDestroy() override;
 
     static void Set_World_Time(int _h, int _m);
-    // Set_World_Time by name (scene events, scripts).
-    void Set_World_Time_op(int _h, int _m) { Set_World_Time(_h, _m); }
     void Enable_Warps(bool on);
     void Enable_radar_vehicle(bool on);
     void Enable_change_light(bool on);

@@ -1,8 +1,8 @@
 #include "player/AngarCamera.hpp"
 
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "player/PlayerCamera.hpp"
 
 namespace qn {

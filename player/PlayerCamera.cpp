@@ -5,6 +5,10 @@
 #include "platform/input/Application.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/vehicles/TouchDragArea.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
 
 #include <cmath>

@@ -3,14 +3,15 @@
 // player's root: other features find the player through it. It drifts back behind the player after a
 // pause without input, re-centres on request, widens the view with speed and turns by a finger drag.
 #include "platform/engine/GameObject.hpp"
-#include "platform/physics/Rigidbody.hpp"
-#include "platform/render/Camera.hpp"
-#include "platform/ui/Image.hpp"
-#include "platform/vehicles/TouchDragArea.hpp"
 
 #include <vector>
 
 namespace qn {
+
+class Camera;
+class Image;
+class Rigidbody;
+class TouchDragArea;
 
 class PlayerCamera : public Component {
  public:

@@ -1,8 +1,12 @@
 #include "player/ThirdPersonCharacter.hpp"
 
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/math/Random.hpp"
+#include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/physics/Rigidbody.hpp"
 
 #include <cmath>
 

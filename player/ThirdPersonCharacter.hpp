@@ -2,15 +2,17 @@
 // Turns a world-space move vector into animator parameters and body motion: root motion of the walk
 // states while grounded, a ground ray that also picks the footstep sound, jumps and extra gravity in
 // the air. Serves the player and the walkers of the town alike.
-#include "platform/anim/Animator.hpp"
-#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/GameObject.hpp"
-#include "platform/physics/CapsuleCollider.hpp"
-#include "platform/physics/Rigidbody.hpp"
 
 #include <vector>
 
 namespace qn {
+
+class Animator;
+class AudioClip;
+class AudioSource;
+class CapsuleCollider;
+class Rigidbody;
 
 class ThirdPersonCharacter : public Component {
  public:

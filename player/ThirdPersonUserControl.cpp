@@ -1,10 +1,12 @@
 #include "player/ThirdPersonUserControl.hpp"
 
 #include "core/Needs.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/ui/Image.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
 #include "player/ThirdPersonCharacter.hpp"
 
@@ -23,8 +25,8 @@ void ThirdPersonUserControl::bind(Binder<ThirdPersonUserControl>& b) {
     b.field("aSource_1", &ThirdPersonUserControl::aSource_1);
     b.field("aSource_2", &ThirdPersonUserControl::aSource_2);
     b.field("localization_module", &ThirdPersonUserControl::localization_module);
-    b.property<bool>("isRecover_fatigue", [](const ThirdPersonUserControl& c) { return c.isRecover_fatigue; });
-    b.property<bool>("isShow_energy", [](const ThirdPersonUserControl& c) { return c.isShow_energy; });
+    b.property("isRecover_fatigue", &ThirdPersonUserControl::isRecover_fatigue);
+    b.property("isShow_energy", &ThirdPersonUserControl::isShow_energy);
     b.op("Restore_fatigue_value", &ThirdPersonUserControl::Restore_fatigue_value);
     b.op("Remove_fatigue_value", &ThirdPersonUserControl::Remove_fatigue_value);
     b.op("Button_Add_Speed", &ThirdPersonUserControl::Button_Add_Speed);
@@ -113,11 +115,11 @@ void ThirdPersonUserControl::update_stamina(float dt) {
 }
 
 void ThirdPersonUserControl::update_energy() {
-    if (Needs::amount_energy <= kTiredEnergy && isShow_energy) {
+    if (Needs::amount_energy <= Needs::kLowThreshold && isShow_energy) {
         flash_tired_text(4);
         isShow_energy = false;
     }
-    if (Needs::amount_energy > kTiredEnergy && !isShow_energy) isShow_energy = true;
+    if (Needs::amount_energy > Needs::kLowThreshold && !isShow_energy) isShow_energy = true;
     if (ThirdPersonCharacter* c = m_Character.get()) {
         c->m_MoveSpeedMultiplier = run_value;
         c->m_AnimSpeedMultiplier = run_value;
@@ -125,7 +127,7 @@ void ThirdPersonUserControl::update_energy() {
 }
 
 void ThirdPersonUserControl::Button_Add_Speed() {
-    if (Needs::amount_energy > kTiredEnergy) {
+    if (Needs::amount_energy > Needs::kLowThreshold) {
         if (length(m_Move) > 0.1f && !isRecover_fatigue && fatigue_value > 0)
             run_value = std::min(run_value + 0.2f, 1.2f);
     } else {

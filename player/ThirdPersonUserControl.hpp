@@ -3,22 +3,19 @@
 // sprint and recovery, slows the player down when the energy need is low, and hands a camera-relative
 // move to the character each physics step.
 #include "core/Localization_module.hpp"
-#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/GameObject.hpp"
-#include "platform/ui/Image.hpp"
 
 #include <vector>
 
 namespace qn {
 
+class AudioSource;
+class Image;
 class ThirdPersonCharacter;
 
 class ThirdPersonUserControl : public Component {
  public:
     static void bind(Binder<ThirdPersonUserControl>& b);
-
-    // Energy at or below this counts as tired.
-    static constexpr float kTiredEnergy = 0.15f;
 
     float move_multipler = 1;
     bool isCanInput = true;

@@ -9,9 +9,10 @@
 #include "city/map_generator.hpp"
 #include "city/register.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

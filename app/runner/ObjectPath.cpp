@@ -2,6 +2,7 @@
 
 #include "platform/engine/App.hpp"
 
+#include <nlohmann/json.hpp>
 #include <fmt/format.h>
 
 namespace qn {

@@ -3,22 +3,15 @@
 #include "app/runner/ObjectPath.hpp"
 #include "app/runner/ValueCompare.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
-
-#ifdef QN_RUNNER_HAS_SCENE
 #include "platform/scene/SceneManager.hpp"
-#endif
-#ifdef QN_RUNNER_HAS_INPUT
-#include "platform/input/Input.hpp"
-#endif
-#ifdef QN_RUNNER_HAS_UI_TAP
 #include "platform/ui/PointerDispatcher.hpp"
 #include "platform/ui/UiTap.hpp"
-#endif
 
 #include <fmt/format.h>
 
@@ -389,7 +382,6 @@ bool ScenarioRunner::open_save(const ScriptCommand& c, const std::string& path) 
 }
 
 bool ScenarioRunner::do_scene(const ScriptCommand& c) {
-#ifdef QN_RUNNER_HAS_SCENE
     if (ends_with(c.name, ".json")) {
         std::string path = c.name;
         namespace fs = std::filesystem;
@@ -414,15 +406,9 @@ bool ScenarioRunner::do_scene(const ScriptCommand& c) {
     if (SceneManager::active_scene_name() != c.name)
         return fail(c, kError, fmt::format("scene {} did not load (see the log)", c.name));
     return true;
-#else
-    (void)ends_with;
-    (void)all_digits;
-    return fail(c, kError, "scene loading is not available in this build");
-#endif
 }
 
 bool ScenarioRunner::do_input(const ScriptCommand& c) {
-#ifdef QN_RUNNER_HAS_INPUT
     auto num = [&](size_t i) { return static_cast<float>(c.values[i].number()); };
     auto id = [&] { return static_cast<int>(c.values[0].i); };
     switch (c.kind) {
@@ -452,13 +438,9 @@ bool ScenarioRunner::do_input(const ScriptCommand& c) {
         default: break;
     }
     return fail(c, kError, "not an input command");
-#else
-    return fail(c, kError, "scripted input is not available in this build");
-#endif
 }
 
 bool ScenarioRunner::do_tap(const ScriptCommand& c) {
-#if defined(QN_RUNNER_HAS_UI_TAP) && defined(QN_RUNNER_HAS_INPUT)
     GameObject* go = object(c, c.path, kError);
     if (!go) return false;
     const std::string path = shown(go);
@@ -478,9 +460,6 @@ bool ScenarioRunner::do_tap(const ScriptCommand& c) {
     InputDriver::touch_end(kTapFinger);
     step();
     return true;
-#else
-    return fail(c, kError, "tap is not available in this build (it needs the UI's tap points and scripted input)");
-#endif
 }
 
 bool ScenarioRunner::do_send(const ScriptCommand& c) {

@@ -1,5 +1,8 @@
 #include "platform/anim/AnimationClip.hpp"
 
+#include "platform/engine/JsonFile.hpp"
+
+#include <nlohmann/json.hpp>
 #include <cmath>
 
 namespace qn {
@@ -68,10 +71,10 @@ void Codec<AnimationClipEntry>::read(AnimationClipEntry& v, const Json& j, RefRe
     read_clip(j, v.name, v.length, v.wrapMode, nullptr, true);
 }
 
-Json Codec<AnimationClipEntry>::write(const AnimationClipEntry& v) {
-    if (v.asset) return describe_reference(v.asset.get());
-    if (v.name.empty()) return nullptr;
-    return Json{{"name", v.name}, {"length", v.length}, {"wrapMode", static_cast<int>(v.wrapMode)}};
+void Codec<AnimationClipEntry>::write(const AnimationClipEntry& v, Json& out) {
+    if (v.asset) out = describe_reference(v.asset.get());
+    else if (v.name.empty()) out = nullptr;
+    else out = Json{{"name", v.name}, {"length", v.length}, {"wrapMode", static_cast<int>(v.wrapMode)}};
 }
 
 }  // namespace qn

@@ -42,7 +42,7 @@ template <>
 struct Codec<AnimationClipEntry> {
     static std::string type_name() { return "animation clip"; }
     static void read(AnimationClipEntry& v, const Json& j, RefResolver* r);
-    static Json write(const AnimationClipEntry& v);
+    static void write(const AnimationClipEntry& v, Json& out);
 };
 
 }  // namespace qn

@@ -2,7 +2,7 @@
 
 #include "platform/anim/AnimationSystem.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <algorithm>
 #include <cmath>

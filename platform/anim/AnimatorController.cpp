@@ -1,5 +1,8 @@
 #include "platform/anim/AnimatorController.hpp"
 
+#include "platform/engine/JsonFile.hpp"
+
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,5 +1,8 @@
 #include "platform/audio/AudioClip.hpp"
 
+#include "platform/engine/JsonFile.hpp"
+
+#include <nlohmann/json.hpp>
 #include <cmath>
 
 namespace qn {

@@ -4,8 +4,8 @@
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 
 #include <algorithm>
 #include <cmath>

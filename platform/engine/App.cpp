@@ -1,7 +1,7 @@
 #include "platform/engine/App.hpp"
 
-#include "platform/engine/Log.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/prefs/PrefsStore.hpp"

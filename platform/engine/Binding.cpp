@@ -1,13 +1,15 @@
 #include "platform/engine/Binding.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/engine/JsonFile.hpp"
+#include "platform/log/Log.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cctype>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,15 +73,47 @@ void ClassInfo::add_field(FieldInfo f) {
     fields.push_back(std::move(f));
 }
 
+Json FieldInfo::get(const void* owner) const {
+    Json out;
+    write(owner, out);
+    return out;
+}
+
 ClassRegistry& ClassRegistry::instance() {
     static ClassRegistry r;
     return r;
 }
 
-void ClassRegistry::store(std::unique_ptr<ClassInfo> info) {
-    auto [it, inserted] = by_name_.emplace(info->name, info.get());
-    if (!inserted) log_error("Two component classes registered as '{}'", info->name);
+ClassInfo& ClassRegistry::registered_again(ClassInfo& info, std::string_view name) {
+    if (info.name == name) return info;
+    const std::string msg = fmt::format("Component class '{}' is already registered as '{}'", name, info.name);
+    log_error("{}", msg);
+    throw std::logic_error(msg);
+}
+
+ClassInfo* ClassRegistry::begin(std::string_view name) {
+    auto info = std::make_unique<ClassInfo>();
+    info->name = std::string(name);
     classes_.push_back(std::move(info));
+    return classes_.back().get();
+}
+
+void ClassRegistry::finish(ClassInfo* info) {
+    if (!info->find_field("enabled")) {
+        // Every component's enabled flag reads and writes like a field (scripts, scene events).
+        FieldInfo f;
+        f.name = "enabled";
+        f.type_name = Codec<bool>::type_name();
+        f.write = [](const void* o, Json& out) { out = static_cast<const Component*>(o)->enabled(); };
+        f.set = [](void* o, const Json& j, RefResolver* r) {
+            bool on = false;
+            Codec<bool>::read(on, j, r);
+            static_cast<Component*>(o)->set_enabled(on);
+        };
+        info->add_field(std::move(f));
+    }
+    auto [it, inserted] = by_name_.emplace(info->name, info);
+    if (!inserted) log_error("Two component classes registered as '{}'", info->name);
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
@@ -173,7 +207,106 @@ void read_floats(float* out, int n, const Json& j, const char* keys, const char*
     }
     throw FieldError(std::string("expected a ") + what + ", got " + json_excerpt(j));
 }
+
+bool json_is_null(const Json& j) { return j.is_null(); }
+
+size_t list_size(const Json& j) {
+    if (!j.is_array()) throw FieldError("expected a list, got " + json_excerpt(j));
+    return j.size();
+}
+
+size_t list_size_exactly(const Json& j, size_t n) {
+    if (!j.is_array() || j.size() != n) throw FieldError("expected a list of " + std::to_string(n));
+    return n;
+}
+
+const Json& list_at(const Json& j, size_t i) { return j[i]; }
+
+void make_list(Json& out) { out = Json::array(); }
+
+Json& append(Json& list) {
+    list.push_back(nullptr);
+    return list.back();
+}
+
+void prefix_index(FieldError& e, size_t i) {
+    e.where = "[" + std::to_string(i) + "]" + (e.where.empty() || e.where[0] == '[' ? "" : ".") + e.where;
+}
+
+Object* resolve_reference(const Json& j, RefResolver* r) {
+    if (!j.is_object() || (!j.contains("ref") && !j.contains("asset")))
+        throw FieldError("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " + json_excerpt(j));
+    if (!r) throw FieldError("references cannot be resolved here");
+    return r->resolve(j);
+}
+
+void wrong_reference(const Json& j) {
+    throw FieldError("reference " + json_excerpt(j) + " resolves to nothing of the expected type");
+}
+
+void write_reference(const Object* o, Json& out) { out = describe_reference(o); }
+
+void read_record(void* v, const std::vector<FieldInfo>& fields, const Json& j, RefResolver* r) {
+    if (!j.is_object()) throw FieldError("expected a record (object), got " + json_excerpt(j));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* f = nullptr;
+        for (const FieldInfo& fi : fields)
+            if (fi.name == it.key()) f = &fi;
+        if (!f) throw FieldError("unknown field", it.key());
+        try {
+            f->set(v, it.value(), r);
+        } catch (FieldError& e) {
+            e.where = it.key() + (e.where.empty() ? "" : (e.where[0] == '[' ? "" : ".") + e.where);
+            throw;
+        }
+    }
+}
+
+void write_record(const void* v, const std::vector<FieldInfo>& fields, Json& out) {
+    out = Json::object();
+    for (const FieldInfo& f : fields) f.write(v, out[f.name]);
+}
+
+void read_only_field(const std::string& name) { throw FieldError("field is read-only", name); }
 }  // namespace detail
+
+void Codec<bool>::read(bool& v, const Json& j, RefResolver*) {
+    if (!j.is_boolean()) throw FieldError("expected a bool, got " + json_excerpt(j));
+    v = j.get<bool>();
+}
+void Codec<bool>::write(const bool& v, Json& out) { out = v; }
+
+void Codec<int>::read(int& v, const Json& j, RefResolver*) {
+    if (!j.is_number_integer()) throw FieldError("expected an int, got " + json_excerpt(j));
+    // Unsigned values past the signed range would wrap when read as int64.
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                                             : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
+    if (!fits) throw FieldError("int out of range: " + json_excerpt(j));
+    v = static_cast<int>(j.get<int64_t>());
+}
+void Codec<int>::write(const int& v, Json& out) { out = v; }
+
+void Codec<float>::read(float& v, const Json& j, RefResolver*) {
+    if (!j.is_number()) throw FieldError("expected a number, got " + json_excerpt(j));
+    const double d = j.get<double>();
+    // Past the float range it would become infinite and spread through the game's arithmetic.
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("float out of range: " + json_excerpt(j));
+    v = static_cast<float>(d);
+}
+void Codec<float>::write(const float& v, Json& out) { out = v; }
+
+void Codec<std::string>::read(std::string& v, const Json& j, RefResolver*) {
+    if (!j.is_string()) throw FieldError("expected a string, got " + json_excerpt(j));
+    v = j.get<std::string>();
+}
+void Codec<std::string>::write(const std::string& v, Json& out) { out = v; }
+
+void Codec<Vec2>::read(Vec2& v, const Json& j, RefResolver*) { detail::read_floats(&v.x, 2, j, "xy", "vector2"); }
+void Codec<Vec2>::write(const Vec2& v, Json& out) { out = Json::array({v.x, v.y}); }
+void Codec<Vec3>::read(Vec3& v, const Json& j, RefResolver*) { detail::read_floats(&v.x, 3, j, "xyz", "vector3"); }
+void Codec<Vec3>::write(const Vec3& v, Json& out) { out = Json::array({v.x, v.y, v.z}); }
+void Codec<Vec4>::read(Vec4& v, const Json& j, RefResolver*) { detail::read_floats(&v.x, 4, j, "xyzw", "vector4"); }
+void Codec<Vec4>::write(const Vec4& v, Json& out) { out = Json::array({v.x, v.y, v.z, v.w}); }
 
 void Codec<Quat>::read(Quat& v, const Json& j, RefResolver*) {
     if (j.is_array()) {
@@ -189,9 +322,9 @@ void Codec<Quat>::read(Quat& v, const Json& j, RefResolver*) {
     if (!(len > 1e-6f)) throw FieldError("rotation quaternion has zero length");
     v = r / len;
 }
-Json Codec<Quat>::write(const Quat& v) {
+void Codec<Quat>::write(const Quat& v, Json& out) {
     Vec3 e = euler_angles(v);
-    return Json::array({e.x, e.y, e.z});
+    out = Json::array({e.x, e.y, e.z});
 }
 
 void Codec<Color>::read(Color& v, const Json& j, RefResolver*) {
@@ -221,7 +354,7 @@ void Codec<Color>::read(Color& v, const Json& j, RefResolver*) {
     }
     v = Color{c[0], c[1], c[2], c[3]};
 }
-Json Codec<Color>::write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+void Codec<Color>::write(const Color& v, Json& out) { out = Json::array({v.r, v.g, v.b, v.a}); }
 
 namespace {
 Arg arg_from_json(const Json& j, RefResolver* r) {
@@ -324,7 +457,7 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
     v.calls = std::move(calls);
 }
 
-Json Codec<SceneEvent>::write(const SceneEvent& v) {
+void Codec<SceneEvent>::write(const SceneEvent& v, Json& out) {
     Json a = Json::array();
     for (const SceneEventCall& c : v.calls) {
         Json o{{"target", describe_reference(c.target.get())}, {"op", c.operation}};
@@ -332,7 +465,7 @@ Json Codec<SceneEvent>::write(const SceneEvent& v) {
         if (c.arg) o["arg"] = arg_to_json(*c.arg);
         a.push_back(std::move(o));
     }
-    return a;
+    out = std::move(a);
 }
 
 }  // namespace qn

@@ -3,12 +3,11 @@
 // scene data sets and scripts read, and the operations callable by name (messages, scene events,
 // delayed calls, routines, scripted calls). Plain records bind their fields the same way.
 #include "platform/engine/Arg.hpp"
-#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Routine.hpp"
 #include "platform/engine/SceneEvent.hpp"
 #include "platform/math/Math.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <functional>
@@ -80,7 +79,9 @@ struct FieldInfo {
     std::string type_name;
     // `owner` is the component (as Component*) or the record, as void*.
     std::function<void(void* owner, const Json&, RefResolver*)> set;
-    std::function<Json(const void* owner)> get;
+    std::function<void(const void* owner, Json& out)> write;
+    // The field's value as scene data writes it.
+    Json get(const void* owner) const;
 };
 
 template <class R>
@@ -91,85 +92,86 @@ struct RecordInfo {
 template <class M, class = void>
 struct Codec;
 
+// What the codec templates need of a JSON value, compiled once in Binding.cpp so that a component file
+// does not parse the JSON library's headers.
+namespace detail {
+bool json_is_null(const Json& j);
+// The length of a list; throws FieldError when `j` is not one.
+size_t list_size(const Json& j);
+// The length of a list that must hold exactly `n` values.
+size_t list_size_exactly(const Json& j, size_t n);
+const Json& list_at(const Json& j, size_t i);
+// Makes `out` an empty list; `append` adds a null value to it and returns it.
+void make_list(Json& out);
+Json& append(Json& list);
+// Prefixes "[i]" to where a value inside a list went wrong.
+void prefix_index(FieldError& e, size_t i);
+// A reference value resolved through `r` (the value is not null); throws FieldError on a bad form.
+Object* resolve_reference(const Json& j, RefResolver* r);
+[[noreturn]] void wrong_reference(const Json& j);
+void write_reference(const Object* o, Json& out);
+void read_record(void* v, const std::vector<FieldInfo>& fields, const Json& j, RefResolver* r);
+void write_record(const void* v, const std::vector<FieldInfo>& fields, Json& out);
+void read_floats(float* out, int n, const Json& j, const char* keys, const char* what);
+}  // namespace detail
+
+// Codecs read a value from scene data and write it back out (scripts, logs); the common ones are
+// compiled once in Binding.cpp.
 template <>
 struct Codec<bool> {
     static std::string type_name() { return "bool"; }
-    static void read(bool& v, const Json& j, RefResolver*) {
-        if (!j.is_boolean()) throw FieldError("expected a bool, got " + json_excerpt(j));
-        v = j.get<bool>();
-    }
-    static Json write(const bool& v) { return v; }
+    static void read(bool& v, const Json& j, RefResolver*);
+    static void write(const bool& v, Json& out);
 };
 template <>
 struct Codec<int> {
     static std::string type_name() { return "int"; }
-    static void read(int& v, const Json& j, RefResolver*) {
-        if (!j.is_number_integer()) throw FieldError("expected an int, got " + json_excerpt(j));
-        // Unsigned values past the signed range would wrap when read as int64.
-        const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
-                                                 : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
-        if (!fits) throw FieldError("int out of range: " + json_excerpt(j));
-        v = static_cast<int>(j.get<int64_t>());
-    }
-    static Json write(const int& v) { return v; }
+    static void read(int& v, const Json& j, RefResolver*);
+    static void write(const int& v, Json& out);
 };
 template <>
 struct Codec<float> {
     static std::string type_name() { return "float"; }
-    static void read(float& v, const Json& j, RefResolver*) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + json_excerpt(j));
-        const double d = j.get<double>();
-        // Past the float range it would become infinite and spread through the game's arithmetic.
-        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("float out of range: " + json_excerpt(j));
-        v = static_cast<float>(d);
-    }
-    static Json write(const float& v) { return v; }
+    static void read(float& v, const Json& j, RefResolver*);
+    static void write(const float& v, Json& out);
 };
 template <>
 struct Codec<std::string> {
     static std::string type_name() { return "string"; }
-    static void read(std::string& v, const Json& j, RefResolver*) {
-        if (!j.is_string()) throw FieldError("expected a string, got " + json_excerpt(j));
-        v = j.get<std::string>();
-    }
-    static Json write(const std::string& v) { return v; }
+    static void read(std::string& v, const Json& j, RefResolver*);
+    static void write(const std::string& v, Json& out);
 };
-
-namespace detail {
-void read_floats(float* out, int n, const Json& j, const char* keys, const char* what);
-}
-
 template <>
 struct Codec<Vec2> {
     static std::string type_name() { return "vector2"; }
-    static void read(Vec2& v, const Json& j, RefResolver*) { detail::read_floats(&v.x, 2, j, "xy", "vector2"); }
-    static Json write(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static void read(Vec2& v, const Json& j, RefResolver*);
+    static void write(const Vec2& v, Json& out);
 };
 template <>
 struct Codec<Vec3> {
     static std::string type_name() { return "vector3"; }
-    static void read(Vec3& v, const Json& j, RefResolver*) { detail::read_floats(&v.x, 3, j, "xyz", "vector3"); }
-    static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static void read(Vec3& v, const Json& j, RefResolver*);
+    static void write(const Vec3& v, Json& out);
 };
 template <>
 struct Codec<Vec4> {
     static std::string type_name() { return "vector4"; }
-    static void read(Vec4& v, const Json& j, RefResolver*) { detail::read_floats(&v.x, 4, j, "xyzw", "vector4"); }
-    static Json write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static void read(Vec4& v, const Json& j, RefResolver*);
+    static void write(const Vec4& v, Json& out);
 };
 // A rotation is written as Euler degrees [x, y, z] or as a quaternion {"x","y","z","w"}.
 template <>
 struct Codec<Quat> {
     static std::string type_name() { return "rotation"; }
     static void read(Quat& v, const Json& j, RefResolver*);
-    static Json write(const Quat& v);
+    static void write(const Quat& v, Json& out);
 };
 // A colour is [r, g, b] or [r, g, b, a] in 0..1, {"r","g","b","a"}, or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct Codec<Color> {
     static std::string type_name() { return "colour"; }
     static void read(Color& v, const Json& j, RefResolver*);
-    static Json write(const Color& v);
+    static void write(const Color& v, Json& out);
 };
 
 template <class E>
@@ -180,21 +182,18 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
         Codec<int>::read(i, j, r);
         v = static_cast<E>(i);
     }
-    static Json write(const E& v) { return static_cast<int>(v); }
+    static void write(const E& v, Json& out) { Codec<int>::write(static_cast<int>(v), out); }
 };
 
 template <class T>
 struct Codec<Ref<T>> {
     static std::string type_name() { return std::string("reference"); }
     static void read(Ref<T>& v, const Json& j, RefResolver* r) {
-        if (j.is_null()) {
+        if (detail::json_is_null(j)) {
             v.reset();
             return;
         }
-        if (!j.is_object() || (!j.contains("ref") && !j.contains("asset")))
-            throw FieldError("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " + json_excerpt(j));
-        if (!r) throw FieldError("references cannot be resolved here");
-        Object* o = r->resolve(j);
+        Object* o = detail::resolve_reference(j, r);
         T* t = nullptr;
         if constexpr (std::is_base_of_v<Component, T>) {
             if (auto* go = dynamic_cast<GameObject*>(o)) {
@@ -205,32 +204,30 @@ struct Codec<Ref<T>> {
         } else {
             t = dynamic_cast<T*>(o);
         }
-        if (!t) throw FieldError("reference " + json_excerpt(j) + " resolves to nothing of the expected type");
+        if (!t) detail::wrong_reference(j);
         v = t;
     }
-    static Json write(const Ref<T>& v) { return describe_reference(v.get()); }
+    static void write(const Ref<T>& v, Json& out) { detail::write_reference(v.get(), out); }
 };
 
 template <class M>
 struct Codec<std::vector<M>> {
     static std::string type_name() { return "list of " + Codec<M>::type_name(); }
     static void read(std::vector<M>& v, const Json& j, RefResolver* r) {
-        if (!j.is_array()) throw FieldError("expected a list, got " + json_excerpt(j));
-        std::vector<M> out(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        std::vector<M> out(detail::list_size(j));
+        for (size_t i = 0; i < out.size(); ++i) {
             try {
-                Codec<M>::read(out[i], j[i], r);
+                Codec<M>::read(out[i], detail::list_at(j, i), r);
             } catch (FieldError& e) {
-                e.where = "[" + std::to_string(i) + "]" + (e.where.empty() || e.where[0] == '[' ? "" : ".") + e.where;
+                detail::prefix_index(e, i);
                 throw;
             }
         }
         v = std::move(out);
     }
-    static Json write(const std::vector<M>& v) {
-        Json a = Json::array();
-        for (const M& m : v) a.push_back(Codec<M>::write(m));
-        return a;
+    static void write(const std::vector<M>& v, Json& out) {
+        detail::make_list(out);
+        for (const M& m : v) Codec<M>::write(m, detail::append(out));
     }
 };
 
@@ -238,13 +235,12 @@ template <class M, size_t N>
 struct Codec<std::array<M, N>> {
     static std::string type_name() { return "array of " + Codec<M>::type_name(); }
     static void read(std::array<M, N>& v, const Json& j, RefResolver* r) {
-        if (!j.is_array() || j.size() != N) throw FieldError("expected a list of " + std::to_string(N));
-        for (size_t i = 0; i < N; ++i) Codec<M>::read(v[i], j[i], r);
+        detail::list_size_exactly(j, N);
+        for (size_t i = 0; i < N; ++i) Codec<M>::read(v[i], detail::list_at(j, i), r);
     }
-    static Json write(const std::array<M, N>& v) {
-        Json a = Json::array();
-        for (const M& m : v) a.push_back(Codec<M>::write(m));
-        return a;
+    static void write(const std::array<M, N>& v, Json& out) {
+        detail::make_list(out);
+        for (const M& m : v) Codec<M>::write(m, detail::append(out));
     }
 };
 
@@ -252,33 +248,14 @@ template <>
 struct Codec<SceneEvent> {
     static std::string type_name() { return "scene event"; }
     static void read(SceneEvent& v, const Json& j, RefResolver* r);
-    static Json write(const SceneEvent& v);
+    static void write(const SceneEvent& v, Json& out);
 };
 
 template <class R>
 struct Codec<R, std::enable_if_t<is_record<R>::value>> {
     static std::string type_name() { return "record"; }
-    static void read(R& v, const Json& j, RefResolver* r) {
-        if (!j.is_object()) throw FieldError("expected a record (object), got " + json_excerpt(j));
-        const auto& fields = RecordInfo<R>::fields();
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const FieldInfo* f = nullptr;
-            for (const FieldInfo& fi : fields)
-                if (fi.name == it.key()) f = &fi;
-            if (!f) throw FieldError("unknown field", it.key());
-            try {
-                f->set(&v, it.value(), r);
-            } catch (FieldError& e) {
-                e.where = it.key() + (e.where.empty() ? "" : (e.where[0] == '[' ? "" : ".") + e.where);
-                throw;
-            }
-        }
-    }
-    static Json write(const R& v) {
-        Json o = Json::object();
-        for (const FieldInfo& f : RecordInfo<R>::fields()) o[f.name] = f.get(&v);
-        return o;
-    }
+    static void read(R& v, const Json& j, RefResolver* r) { detail::read_record(&v, RecordInfo<R>::fields(), j, r); }
+    static void write(const R& v, Json& out) { detail::write_record(&v, RecordInfo<R>::fields(), out); }
 };
 
 // Argument conversion for bound operations. `lenient` (scene events and scripts) lets an int stand for
@@ -394,8 +371,8 @@ enum HookBits : uint32_t {
 
 struct ClassInfo {
     std::string name;
-    std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
-    std::function<bool(const Component*)> is_instance;
+    std::unique_ptr<Component> (*create)() = nullptr;  // none for abstract classes
+    bool (*is_instance)(const Component*) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     IdMap op_index;
@@ -472,24 +449,122 @@ OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...>) {
     return op;
 }
 
+// An operation bound from a static function: the class's shared state, reached by name.
+template <class R, class... P, size_t... I>
+OpInfo make_static_op(std::string_view name, R (*fn)(P...), std::index_sequence<I...>) {
+    constexpr size_t arity = sizeof...(P);
+    using Params = std::tuple<P...>;
+    OpInfo op;
+    op.name = std::string(name);
+    op.id = intern_message(name);
+    op.arity = static_cast<int>(arity);
+    op.returns_routine = std::is_same_v<R, Routine>;
+    if constexpr (arity > 0) op.param_kind = ArgParam<param_t<std::tuple_element_t<0, Params>>>::kind;
+    op.accepts = [](std::span<const Arg> args, bool lenient) {
+        if constexpr (arity == 0) {
+            return args.size() <= 1;
+        } else {
+            if (args.size() > arity) return false;
+            return (param_accepts<param_t<std::tuple_element_t<I, Params>>>(args, I, lenient) && ...);
+        }
+    };
+    op.call = [fn](Component*, std::span<const Arg> args) -> Routine {
+        (void)args;
+        if constexpr (std::is_same_v<R, Routine>) {
+            return fn(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+        } else {
+            fn(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+            return Routine();
+        }
+    };
+    return op;
+}
+
+// Bound functions run on the component as its own class: a field or accessor of a base class reached
+// through the derived class's binding is still the base's.
+template <class Owner>
+Owner* owner_of(void* o) {
+    if constexpr (std::is_base_of_v<Component, Owner>) return static_cast<Owner*>(static_cast<Component*>(o));
+    else return static_cast<Owner*>(o);
+}
+template <class Owner>
+const Owner* owner_of(const void* o) {
+    if constexpr (std::is_base_of_v<Component, Owner>) return static_cast<const Owner*>(static_cast<const Component*>(o));
+    else return static_cast<const Owner*>(o);
+}
+
 template <class Owner, class M, class C>
-FieldInfo make_field(std::string_view name, M C::*member, bool owner_is_component) {
+FieldInfo make_field(std::string_view name, M C::*member) {
     FieldInfo f;
     f.name = std::string(name);
     f.type_name = Codec<M>::type_name();
-    (void)owner_is_component;
-    if constexpr (std::is_base_of_v<Component, Owner>) {
-        f.set = [member](void* o, const Json& j, RefResolver* r) {
-            Owner* self = static_cast<Owner*>(static_cast<Component*>(o));
-            Codec<M>::read(self->*member, j, r);
-        };
-        f.get = [member](const void* o) {
-            const Owner* self = static_cast<const Owner*>(static_cast<const Component*>(o));
-            return Codec<M>::write(self->*member);
-        };
+    f.set = [member](void* o, const Json& j, RefResolver* r) { Codec<M>::read(owner_of<Owner>(o)->*member, j, r); };
+    f.write = [member](const void* o, Json& out) { Codec<M>::write(owner_of<Owner>(o)->*member, out); };
+    return f;
+}
+
+// What a getter gives: a data member, or a const member function taking nothing.
+template <class G>
+struct Getter;
+template <class C, class M>
+struct Getter<M C::*> {
+    using Class = C;
+    using Value = M;
+    static const M& get(const C& c, M C::*g) { return c.*g; }
+};
+template <class C, class R>
+struct Getter<R (C::*)() const> {
+    using Class = C;
+    using Value = std::remove_cvref_t<R>;
+    static R get(const C& c, R (C::*g)() const) { return (c.*g)(); }
+};
+template <class C, class R>
+struct Getter<R (C::*)() const noexcept> {
+    using Class = C;
+    using Value = std::remove_cvref_t<R>;
+    static R get(const C& c, R (C::*g)() const noexcept) { return (c.*g)(); }
+};
+
+// What a setter takes: a member function of one parameter (its result ignored), or a data member.
+template <class S>
+struct Setter;
+template <class C, class M>
+struct Setter<M C::*> {
+    using Class = C;
+    template <class V>
+    static void set(C& c, M C::*s, V&& v) { c.*s = std::forward<V>(v); }
+};
+template <class C, class R, class P>
+struct Setter<R (C::*)(P)> {
+    using Class = C;
+    template <class V>
+    static void set(C& c, R (C::*s)(P), V&& v) { (c.*s)(std::forward<V>(v)); }
+};
+template <class C, class R, class P>
+struct Setter<R (C::*)(P) noexcept> {
+    using Class = C;
+    template <class V>
+    static void set(C& c, R (C::*s)(P) noexcept, V&& v) { (c.*s)(std::forward<V>(v)); }
+};
+
+[[noreturn]] void read_only_field(const std::string& name);
+
+template <class T, class V, class G, class S>
+FieldInfo make_property(std::string_view name, G get, S set) {
+    using GC = typename Getter<G>::Class;
+    FieldInfo f;
+    f.name = std::string(name);
+    f.type_name = Codec<V>::type_name();
+    f.write = [get](const void* o, Json& out) { Codec<V>::write(Getter<G>::get(*owner_of<GC>(o), get), out); };
+    if constexpr (std::is_null_pointer_v<S>) {
+        f.set = [name = f.name](void*, const Json&, RefResolver*) { read_only_field(name); };
     } else {
-        f.set = [member](void* o, const Json& j, RefResolver* r) { Codec<M>::read(static_cast<Owner*>(o)->*member, j, r); };
-        f.get = [member](const void* o) { return Codec<M>::write(static_cast<const Owner*>(o)->*member); };
+        using SC = typename Setter<S>::Class;
+        f.set = [set](void* o, const Json& j, RefResolver* r) {
+            V v{};
+            Codec<V>::read(v, j, r);
+            Setter<S>::set(*owner_of<SC>(o), set, std::move(v));
+        };
     }
     return f;
 }
@@ -504,33 +579,63 @@ class Binder {
     template <class M, class C>
     Binder& field(std::string_view name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.add_field(detail::make_field<C>(name, member, true));
+        info_.add_field(detail::make_field<C>(name, member));
         return *this;
     }
-    // A field read and written through accessors (side effects on set, derived values).
+    // A field read through a getter (a data member or a const member function) and written through a
+    // setter (a member function of one parameter, or a data member); with no setter it is read-only.
+    //     b.property("mass", &Rigidbody::mass_, &Rigidbody::set_mass);
+    //     b.property("rpm", &WheelCollider::rpm);
+    template <class G, class S = std::nullptr_t>
+        requires std::is_member_pointer_v<G>
+    Binder& property(std::string_view name, G get, S set = nullptr) {
+        static_assert(std::is_base_of_v<typename detail::Getter<G>::Class, T>);
+        using V = typename detail::Getter<G>::Value;
+        info_.add_field(detail::make_property<T, V>(name, get, set));
+        return *this;
+    }
+    // A field computed both ways (a conversion on the way in or out); prefer the form above.
     template <class V>
     Binder& property(std::string_view name, std::function<V(const T&)> get, std::function<void(T&, V)> set = {}) {
         FieldInfo f;
         f.name = std::string(name);
         f.type_name = Codec<V>::type_name();
-        f.get = [get](const void* o) { return Codec<V>::write(get(*static_cast<const T*>(static_cast<const Component*>(o)))); };
+        f.write = [get](const void* o, Json& out) { Codec<V>::write(get(*detail::owner_of<T>(o)), out); };
         if (set) {
             f.set = [set](void* o, const Json& j, RefResolver* r) {
                 V v{};
                 Codec<V>::read(v, j, r);
-                set(*static_cast<T*>(static_cast<Component*>(o)), std::move(v));
+                set(*detail::owner_of<T>(o), std::move(v));
             };
         } else {
-            f.set = [name = f.name](void*, const Json&, RefResolver*) { throw FieldError("field is read-only", name); };
+            f.set = [name = f.name](void*, const Json&, RefResolver*) { detail::read_only_field(name); };
         }
         info_.add_field(std::move(f));
         return *this;
     }
+    // A class-level value (a static member) that reads and writes like a field of every instance.
+    template <class V>
+    Binder& shared(std::string_view name, V* value) {
+        FieldInfo f;
+        f.name = std::string(name);
+        f.type_name = Codec<V>::type_name();
+        f.write = [value](const void*, Json& out) { Codec<V>::write(*value, out); };
+        f.set = [value](void*, const Json& j, RefResolver* r) { Codec<V>::read(*value, j, r); };
+        info_.add_field(std::move(f));
+        return *this;
+    }
     template <class F>
+        requires std::is_member_function_pointer_v<F>
     Binder& op(std::string_view name, F fn) {
         using MF = detail::MemberFn<F>;
         static_assert(std::is_base_of_v<typename MF::Class, T>);
         info_.add_op(detail::make_op<typename MF::Class>(name, fn, std::make_index_sequence<MF::arity>{}));
+        return *this;
+    }
+    // An operation bound from a static function (class operations called by name).
+    template <class R, class... P>
+    Binder& op(std::string_view name, R (*fn)(P...)) {
+        info_.add_op(detail::make_static_op(name, fn, std::index_sequence_for<P...>{}));
         return *this;
     }
     Binder& execution_order(int order) {
@@ -562,7 +667,7 @@ class RecordBinder {
     explicit RecordBinder(std::vector<FieldInfo>& f) : fields_(f) {}
     template <class M, class C>
     RecordBinder& field(std::string_view name, M C::*member) {
-        fields_.push_back(detail::make_field<C>(name, member, false));
+        fields_.push_back(detail::make_field<C>(name, member));
         return *this;
     }
 
@@ -595,30 +700,22 @@ class ClassRegistry {
  public:
     static ClassRegistry& instance();
 
-    // Registers T under `name` (idempotent): its factory, hooks and binding.
+    // Registers T under `name`: its factory, hooks and binding. Registering it again under the same
+    // name returns the first registration; under another name it throws (a scene naming either would
+    // otherwise fail later, far from the cause).
     template <class T>
     ClassInfo& add(std::string_view name) {
-        if (ClassSlot<T>::info) return *ClassSlot<T>::info;
-        auto info = std::make_unique<ClassInfo>();
-        ClassInfo* raw = info.get();
+        if (ClassSlot<T>::info) return registered_again(*ClassSlot<T>::info, name);
+        ClassInfo* raw = begin(name);
         ClassSlot<T>::info = raw;  // before bind, so that self-referencing fields resolve
-        raw->name = std::string(name);
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-            raw->create = [] { return std::unique_ptr<Component>(new T()); };
-        }
-        raw->is_instance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) raw->create = &create_as<T>;
+        raw->is_instance = &is_instance_of<T>;
         raw->hooks = component_hooks<T>();
         if constexpr (has_bind<T>::value) {
             Binder<T> b(*raw);
             T::bind(b);
         }
-        if (!raw->find_field("enabled")) {
-            // Every component's enabled flag reads and writes like a field (scripts, scene events).
-            Binder<T> b(*raw);
-            b.template property<bool>("enabled", [](const T& c) { return c.enabled(); },
-                                      [](T& c, bool on) { c.set_enabled(on); });
-        }
-        store(std::move(info));
+        finish(raw);
         return *raw;
     }
     // The class info of T, registering it under its C++ name when no list did.
@@ -633,7 +730,19 @@ class ClassRegistry {
     void run_static_resets() const;
 
  private:
-    void store(std::unique_ptr<ClassInfo> info);
+    template <class T>
+    static std::unique_ptr<Component> create_as() {
+        return std::unique_ptr<Component>(new T());
+    }
+    template <class T>
+    static bool is_instance_of(const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+    ClassInfo& registered_again(ClassInfo& info, std::string_view name);
+    // A new class info named `name`, held by the registry.
+    ClassInfo* begin(std::string_view name);
+    // Binds the enabled flag unless the class did, and indexes the class by name.
+    void finish(ClassInfo* info);
     std::vector<std::unique_ptr<ClassInfo>> classes_;
     std::unordered_map<std::string, ClassInfo*> by_name_;
 };

@@ -1,8 +1,8 @@
 #include "platform/engine/Component.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
+#include "platform/log/Log.hpp"
 
 #include <cmath>
 

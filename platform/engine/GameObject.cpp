@@ -1,7 +1,7 @@
 #include "platform/engine/GameObject.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 namespace qn {
 

@@ -1,5 +1,7 @@
 #include "platform/engine/JsonFile.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
 
 #include <cmath>

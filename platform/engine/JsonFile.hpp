@@ -1,7 +1,7 @@
 #pragma once
 // The one way the game reads its data files: regular files only, of bounded size, parsed strictly
 // (nesting, duplicate keys, numbers past the double range), with errors that name the file and the place.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
+#include "platform/log/Log.hpp"
 
 #include <algorithm>
 #include <cmath>

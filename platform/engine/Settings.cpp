@@ -1,7 +1,7 @@
 #include "platform/engine/Settings.hpp"
 
 #include "platform/engine/JsonFile.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <cstdlib>
 

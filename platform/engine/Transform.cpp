@@ -1,26 +1,20 @@
 #include "platform/engine/Transform.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <algorithm>
 
 namespace qn {
 
 void Transform::bind(Binder<Transform>& b) {
-    b.property<Vec3>("position", [](const Transform& t) { return t.position(); },
-                     [](Transform& t, Vec3 v) { t.set_position(v); });
-    b.property<Vec3>("localPosition", [](const Transform& t) { return t.local_position(); },
-                     [](Transform& t, Vec3 v) { t.set_local_position(v); });
-    b.property<Vec3>("rotation", [](const Transform& t) { return t.euler_angles_world(); },
-                     [](Transform& t, Vec3 v) { t.set_euler_angles_world(v); });
-    b.property<Vec3>("eulerAngles", [](const Transform& t) { return t.euler_angles_world(); },
-                     [](Transform& t, Vec3 v) { t.set_euler_angles_world(v); });
-    b.property<Vec3>("localEulerAngles", [](const Transform& t) { return t.local_euler_angles(); },
-                     [](Transform& t, Vec3 v) { t.set_local_euler_angles(v); });
-    b.property<Vec3>("localScale", [](const Transform& t) { return t.local_scale(); },
-                     [](Transform& t, Vec3 v) { t.set_local_scale(v); });
-    b.property<int>("childCount", [](const Transform& t) { return t.child_count(); });
+    b.property("position", &Transform::position, &Transform::set_position);
+    b.property("localPosition", &Transform::local_position, &Transform::set_local_position);
+    b.property("rotation", &Transform::euler_angles_world, &Transform::set_euler_angles_world);
+    b.property("eulerAngles", &Transform::euler_angles_world, &Transform::set_euler_angles_world);
+    b.property("localEulerAngles", &Transform::local_euler_angles, &Transform::set_local_euler_angles);
+    b.property("localScale", &Transform::local_scale, &Transform::set_local_scale);
+    b.property("childCount", &Transform::child_count);
     b.op("Translate", &Transform::translate_xyz);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/input/Application.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 
 #include <array>
 #include <utility>

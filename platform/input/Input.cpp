@@ -1,7 +1,7 @@
 #include "platform/input/Input.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <algorithm>
 #include <array>

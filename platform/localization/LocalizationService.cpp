@@ -2,8 +2,8 @@
 
 #include "platform/engine/App.hpp"
 #include "platform/engine/JsonFile.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 
 #include <nlohmann/json.hpp>
 

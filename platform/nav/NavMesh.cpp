@@ -1,7 +1,7 @@
 #include "platform/nav/NavMesh.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/nav/NavMeshWorld.hpp"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "platform/nav/NavMeshAgent.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/nav/NavMeshWorld.hpp"
 #include "platform/nav/NavQueryFilter.hpp"
 
@@ -32,20 +32,17 @@ void NavMeshAgent::bind(Binder<NavMeshAgent>& b) {
     b.field("updatePosition", &A::update_position);
     b.field("updateRotation", &A::update_rotation);
     b.field("areaMask", &A::area_mask);
-    b.property<Vec3>("destination", [](const A& a) { return a.destination(); },
-                     [](A& a, Vec3 v) { a.SetDestination(v); });
-    b.property<bool>("isStopped", [](const A& a) { return a.is_stopped(); },
-                     [](A& a, bool v) { a.set_is_stopped(v); });
-    b.property<Vec3>("nextPosition", [](const A& a) { return a.next_position(); },
-                     [](A& a, Vec3 v) { a.set_next_position(v); });
-    b.property<float>("remainingDistance", [](const A& a) { return a.remaining_distance(); });
-    b.property<bool>("pathPending", [](const A& a) { return a.path_pending(); });
-    b.property<bool>("hasPath", [](const A& a) { return a.has_path(); });
-    b.property<bool>("isOnNavMesh", [](const A& a) { return a.is_on_nav_mesh(); });
-    b.property<NavMeshPathStatus>("pathStatus", [](const A& a) { return a.path_status(); });
-    b.property<Vec3>("velocity", [](const A& a) { return a.velocity(); });
-    b.property<Vec3>("desiredVelocity", [](const A& a) { return a.desired_velocity(); });
-    b.property<Vec3>("steeringTarget", [](const A& a) { return a.steering_target(); });
+    b.property("destination", &A::destination, &A::SetDestination);
+    b.property("isStopped", &A::is_stopped, &A::set_is_stopped);
+    b.property("nextPosition", &A::next_position, &A::set_next_position);
+    b.property("remainingDistance", &A::remaining_distance);
+    b.property("pathPending", &A::path_pending);
+    b.property("hasPath", &A::has_path);
+    b.property("isOnNavMesh", &A::is_on_nav_mesh);
+    b.property("pathStatus", &A::path_status);
+    b.property("velocity", &A::velocity);
+    b.property("desiredVelocity", &A::desired_velocity);
+    b.property("steeringTarget", &A::steering_target);
     b.op("ResetPath", &A::ResetPath);
 }
 

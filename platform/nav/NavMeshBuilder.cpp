@@ -1,6 +1,6 @@
 #include "platform/nav/NavMeshBuilder.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>

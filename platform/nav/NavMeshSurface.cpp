@@ -1,15 +1,12 @@
 #include "platform/nav/NavMeshSurface.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/nav/NavMeshBuilder.hpp"
 #include "platform/nav/NavMeshModifier.hpp"
 #include "platform/nav/NavMeshWorld.hpp"
-
-#ifdef QN_NAV_WITH_PHYSICS
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/Rigidbody.hpp"
-#endif
 
 #include <chrono>
 
@@ -25,7 +22,6 @@ const NavMeshModifier* modifier_of(const GameObject* go) {
 }
 
 void collect_colliders(const GameObject& go, int area, std::vector<NavMeshBuildSource>& out) {
-#ifdef QN_NAV_WITH_PHYSICS
     // A collider moving with a rigid body (a car, a crate) is no part of the ground.
     if (go.get_component_in_parent<Rigidbody>()) return;
     for (const BoxCollider* c : go.get_components<BoxCollider>()) {
@@ -36,11 +32,6 @@ void collect_colliders(const GameObject& go, int area, std::vector<NavMeshBuildS
         s.area = area;
         out.push_back(s);
     }
-#else
-    (void)go;
-    (void)area;
-    (void)out;
-#endif
 }
 
 }  // namespace

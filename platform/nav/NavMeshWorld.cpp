@@ -1,6 +1,6 @@
 #include "platform/nav/NavMeshWorld.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/nav/NavQueryFilter.hpp"
 
 #include <DetourCommon.h>

@@ -1,6 +1,6 @@
 #include "platform/physics/CapsuleCollider.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <algorithm>
 

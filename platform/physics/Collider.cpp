@@ -1,7 +1,7 @@
 #include "platform/physics/Collider.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>

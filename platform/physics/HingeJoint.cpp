@@ -1,6 +1,6 @@
 #include "platform/physics/HingeJoint.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/physics/BulletConvert.hpp"
 #include "platform/physics/Rigidbody.hpp"
 

@@ -1,6 +1,6 @@
 #include "platform/prefs/Prefs.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 namespace qn {
 namespace {

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 namespace qn {
 namespace {

@@ -1,7 +1,9 @@
 #include "platform/render/Material.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/Resources.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace qn {
 

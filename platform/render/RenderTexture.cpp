@@ -1,7 +1,8 @@
 #include "platform/render/RenderTexture.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace qn {

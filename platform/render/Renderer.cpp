@@ -15,7 +15,7 @@ void Renderer::bind(Binder<Renderer>& b) {
             [](Renderer& r, Ref<Material> m) { r.set_shared_material(m.get()); })
         .field("bounds", &Renderer::bounds_)
         .field("sortingOrder", &Renderer::sortingOrder)
-        .property<bool>("isVisible", [](const Renderer& r) { return r.is_visible(); });
+        .property("isVisible", &Renderer::is_visible);
 }
 
 Renderer::~Renderer() {

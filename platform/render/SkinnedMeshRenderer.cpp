@@ -1,7 +1,7 @@
 #include "platform/render/SkinnedMeshRenderer.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <cmath>
 

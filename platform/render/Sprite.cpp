@@ -2,6 +2,7 @@
 
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <cmath>
 
 namespace qn {

@@ -1,8 +1,8 @@
 #include "platform/render/Texture2D.hpp"
 
 #include "platform/engine/JsonFile.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 
 #include <stb/stb_image.h>
 

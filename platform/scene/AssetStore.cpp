@@ -1,9 +1,9 @@
 #include "platform/scene/AssetStore.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/engine/JsonFile.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/Template.hpp"
 
 #include <filesystem>
@@ -170,7 +170,7 @@ int AssetStore::unload_unused(const App& app) {
             const ClassInfo* ci = c->class_info();
             if (!ci) continue;
             for (const FieldInfo& f : ci->fields) {
-                if (!may_hold_asset(f) || !f.get) continue;
+                if (!may_hold_asset(f) || !f.write) continue;
                 try {
                     collect_asset_names(f.get(static_cast<const Component*>(c.get())), names);
                 } catch (const std::exception& e) {

@@ -1,7 +1,8 @@
 #include "platform/scene/Instantiate.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/engine/JsonFile.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/SceneBuilder.hpp"
 #include "platform/scene/Template.hpp"
@@ -126,7 +127,7 @@ GameObject* copy_object(GameObject* original, Transform* parent, const Vec3* pos
         const bool is_transform = from == from->game_object()->transform();
         for (const FieldInfo& f : info->fields) {
             if (is_transform && pose_fields.count(f.name)) continue;
-            if (!f.get || !f.set) continue;
+            if (!f.write || !f.set) continue;
             try {
                 f.set(to, f.get(static_cast<const Component*>(from)), &resolver);
             } catch (const FieldError& e) {

@@ -1,8 +1,8 @@
 #include "platform/scene/Layers.hpp"
 
 #include "platform/engine/JsonFile.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 
 #include <array>
 #include <charconv>

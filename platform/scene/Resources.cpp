@@ -1,6 +1,7 @@
 #include "platform/scene/Resources.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/Template.hpp"

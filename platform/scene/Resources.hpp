@@ -11,7 +11,7 @@
 // Anything else is destroyed: Refs to it read as none, and the next load by path reads the file again.
 // References held only in unbound members do not count; keep assets you need in bound fields.
 #include "platform/engine/Asset.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/scene/SceneBuilder.hpp"
 
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/Layers.hpp"
 #include "platform/scene/Template.hpp"

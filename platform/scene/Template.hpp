@@ -3,6 +3,7 @@
 // "object" is one object entry in the scene file format. Instantiating it builds a fresh copy.
 #include "platform/engine/Asset.hpp"
 
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 

@@ -11,7 +11,7 @@ namespace qn {
 void Canvas::bind(Binder<Canvas>& b) {
     b.field("renderMode", &Canvas::render_mode);
     b.field("sortingOrder", &Canvas::sorting_order);
-    b.property<float>("scaleFactor", [](const Canvas& c) { return c.scale_factor(); });
+    b.property("scaleFactor", &Canvas::scale_factor);
 }
 
 void Canvas::Awake() {

@@ -1,7 +1,7 @@
 #include "platform/ui/CanvasScaler.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/Canvas.hpp"
 
 #include <algorithm>

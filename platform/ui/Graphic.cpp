@@ -1,8 +1,8 @@
 #include "platform/ui/Graphic.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/RectTransform.hpp"
 
@@ -13,7 +13,7 @@ namespace qn {
 void Graphic::bind(Binder<Graphic>& b) {
     b.field("color", &Graphic::color);
     b.field("raycastTarget", &Graphic::raycast_target);
-    b.property<float>("alpha", [](const Graphic& g) { return g.alpha(); }, [](Graphic& g, float a) { g.set_alpha(a); });
+    b.property("alpha", &Graphic::alpha, &Graphic::set_alpha);
     b.op("CrossFadeAlpha", &Graphic::CrossFadeAlpha);
 }
 

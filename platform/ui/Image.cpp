@@ -1,7 +1,7 @@
 #include "platform/ui/Image.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <cmath>
 
@@ -12,8 +12,7 @@ void Image::bind(Binder<Image>& b) {
     b.field("sprite", &Image::sprite);
     b.field("type", &Image::type);
     b.field("fillMethod", &Image::fill_method);
-    b.property<float>("fillAmount", [](const Image& i) { return i.fill_amount(); },
-                      [](Image& i, float v) { i.set_fill_amount(v); });
+    b.property("fillAmount", &Image::fill_amount, &Image::set_fill_amount);
 }
 
 void Image::set_fill_amount(float v) {

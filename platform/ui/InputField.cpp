@@ -1,7 +1,7 @@
 #include "platform/ui/InputField.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/Text.hpp"
 
 #include <cctype>

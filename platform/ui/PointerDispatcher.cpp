@@ -1,13 +1,10 @@
 #include "platform/ui/PointerDispatcher.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/UiService.hpp"
-
-#ifdef QN_UI_WITH_INPUT
-#include "platform/input/Input.hpp"
-#endif
 
 #include <algorithm>
 
@@ -85,7 +82,6 @@ void PointerDispatcher::latch_input() {
 }
 
 void PointerDispatcher::read_input() {
-#ifdef QN_UI_WITH_INPUT
     const int n = Input::touch_count();
     for (int i = 0; i < n; ++i) {
         const Touch t = Input::get_touch(i);
@@ -106,7 +102,6 @@ void PointerDispatcher::read_input() {
     if (Input::get_mouse_button_up(0)) handle({kMousePointerId, mouse, PointerPhase::Ended, 0});
     const Vec2 wheel = Input::mouse_scroll_delta();
     if (wheel.x != 0 || wheel.y != 0) scroll(mouse, wheel);
-#endif
 }
 
 void PointerDispatcher::handle(const PointerSample& s) {

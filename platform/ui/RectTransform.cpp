@@ -1,7 +1,7 @@
 #include "platform/ui/RectTransform.hpp"
 
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/UiService.hpp"
 
@@ -35,17 +35,12 @@ RectTransform::RectTransform() {
 
 void RectTransform::bind(Binder<RectTransform>& b) {
     b.inherit<Transform>();
-    b.property<Vec2>("anchorMin", [](const RectTransform& t) { return t.anchor_min(); },
-                     [](RectTransform& t, Vec2 v) { t.set_anchor_min(v); });
-    b.property<Vec2>("anchorMax", [](const RectTransform& t) { return t.anchor_max(); },
-                     [](RectTransform& t, Vec2 v) { t.set_anchor_max(v); });
-    b.property<Vec2>("pivot", [](const RectTransform& t) { return t.pivot(); },
-                     [](RectTransform& t, Vec2 v) { t.set_pivot(v); });
-    b.property<Vec2>("anchoredPosition", [](const RectTransform& t) { return t.anchored_position(); },
-                     [](RectTransform& t, Vec2 v) { t.set_anchored_position(v); });
-    b.property<Vec2>("sizeDelta", [](const RectTransform& t) { return t.size_delta(); },
-                     [](RectTransform& t, Vec2 v) { t.set_size_delta(v); });
-    b.property<Rect>("rect", [](const RectTransform& t) { return t.rect(); });
+    b.property("anchorMin", &RectTransform::anchor_min, &RectTransform::set_anchor_min);
+    b.property("anchorMax", &RectTransform::anchor_max, &RectTransform::set_anchor_max);
+    b.property("pivot", &RectTransform::pivot, &RectTransform::set_pivot);
+    b.property("anchoredPosition", &RectTransform::anchored_position, &RectTransform::set_anchored_position);
+    b.property("sizeDelta", &RectTransform::size_delta, &RectTransform::set_size_delta);
+    b.property("rect", &RectTransform::rect);
 }
 
 void RectTransform::set_anchor_min(Vec2 v) {

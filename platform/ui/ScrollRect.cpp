@@ -1,7 +1,7 @@
 #include "platform/ui/ScrollRect.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/RectTransform.hpp"
 
 #include <algorithm>
@@ -15,12 +15,9 @@ void ScrollRect::bind(Binder<ScrollRect>& b) {
     b.field("horizontal", &ScrollRect::horizontal);
     b.field("vertical", &ScrollRect::vertical);
     b.field("scrollSensitivity", &ScrollRect::scroll_sensitivity);
-    b.property<Vec2>("normalizedPosition", [](const ScrollRect& s) { return s.normalized_position(); },
-                     [](ScrollRect& s, Vec2 v) { s.set_normalized_position(v); });
-    b.property<float>("horizontalNormalizedPosition", [](const ScrollRect& s) { return s.horizontal_normalized_position(); },
-                      [](ScrollRect& s, float v) { s.set_horizontal_normalized_position(v); });
-    b.property<float>("verticalNormalizedPosition", [](const ScrollRect& s) { return s.vertical_normalized_position(); },
-                      [](ScrollRect& s, float v) { s.set_vertical_normalized_position(v); });
+    b.property("normalizedPosition", &ScrollRect::normalized_position, &ScrollRect::set_normalized_position);
+    b.property("horizontalNormalizedPosition", &ScrollRect::horizontal_normalized_position, &ScrollRect::set_horizontal_normalized_position);
+    b.property("verticalNormalizedPosition", &ScrollRect::vertical_normalized_position, &ScrollRect::set_vertical_normalized_position);
 }
 
 RectTransform* ScrollRect::view() const {

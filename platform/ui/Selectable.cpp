@@ -8,8 +8,7 @@
 namespace qn {
 
 void Selectable::bind(Binder<Selectable>& b) {
-    b.property<bool>("interactable", [](const Selectable& s) { return s.interactable(); },
-                     [](Selectable& s, bool on) { s.set_interactable(on); });
+    b.property("interactable", &Selectable::interactable, &Selectable::set_interactable);
     b.field("targetGraphic", &Selectable::target_graphic);
     auto colour = [&b](const char* name, Color ColorBlock::*member) {
         b.property<Color>(name, [member](const Selectable& s) { return s.colors.*member; },

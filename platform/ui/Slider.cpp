@@ -1,7 +1,7 @@
 #include "platform/ui/Slider.hpp"
 
 #include "platform/engine/GameObject.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 
@@ -19,12 +19,12 @@ void Slider::bind(Binder<Slider>& b) {
     b.property<float>("maxValue", [](const Slider& s) { return s.max_; }, [](Slider& s, float v) {
         if (std::isfinite(v)) s.max_ = v;
     });
-    b.property<bool>("wholeNumbers", [](const Slider& s) { return s.whole_; }, [](Slider& s, bool on) { s.whole_ = on; });
+    b.field("wholeNumbers", &Slider::whole_);
     b.property<float>("value", [](const Slider& s) { return s.value(); }, [](Slider& s, float v) {
         if (std::isfinite(v)) s.raw_ = v;
         s.update_visuals();
     });
-    b.property<float>("normalizedValue", [](const Slider& s) { return s.normalized_value(); });
+    b.property("normalizedValue", &Slider::normalized_value);
     b.field("onValueChanged", &Slider::on_value_changed);
     b.field("direction", &Slider::direction);
     b.field("fillRect", &Slider::fill_rect);

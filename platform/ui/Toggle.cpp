@@ -9,8 +9,7 @@ namespace qn {
 void Toggle::bind(Binder<Toggle>& b) {
     b.inherit<Selectable>();
     // Scene data sets the state as it is, telling no one.
-    b.property<bool>("isOn", [](const Toggle& t) { return t.is_on(); },
-                     [](Toggle& t, bool on) { t.set_is_on_without_notify(on); });
+    b.property("isOn", &Toggle::is_on, &Toggle::set_is_on_without_notify);
     b.field("onValueChanged", &Toggle::on_value_changed);
     b.field("graphic", &Toggle::graphic);
     b.property<Ref<ToggleGroup>>("group", [](const Toggle& t) { return Ref<ToggleGroup>(t.group()); },

@@ -1,7 +1,7 @@
 #include "platform/vehicles/TouchJoystick.hpp"
 
-#include "platform/engine/Log.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/ui/RectTransform.hpp"
 
 #include <cmath>

@@ -2,10 +2,11 @@
 #include "city/map_generator.hpp"
 #include "city/register.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 using namespace qn;

@@ -2,9 +2,10 @@
 // events, root motion, IK, update modes, and what bad calls do.
 #include "platform/anim/Animator.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

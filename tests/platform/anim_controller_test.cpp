@@ -2,10 +2,11 @@
 // the key that holds it.
 #include "platform/anim/AnimatorController.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <string>

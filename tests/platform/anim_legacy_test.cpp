@@ -1,10 +1,11 @@
 // The legacy clip player: clips from assets or inline, play by name, wrap modes, bad names.
 #include "platform/anim/Animation.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 using namespace qn;

@@ -4,10 +4,11 @@
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>

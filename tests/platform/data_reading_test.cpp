@@ -1,7 +1,7 @@
 // Reading data files as a hostile one would be written: what is not a regular file, nesting, repeated
 // keys, numbers past the double range, huge values in messages, and what reaches the log.
 #include "platform/engine/JsonFile.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/localization/LocalizationService.hpp"
 #include "platform/scene/JsonDoc.hpp"

@@ -1,10 +1,11 @@
 // The class registry and binding: every field kind through JSON, the strict errors, operations by
 // name, inheritance, scene events, and static resets between Apps.
-#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
+#include "tests/platform/engine_test_util.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -394,7 +395,11 @@ TEST(EngineRegistry, ClassesByNameAndTheEngineList) {
                           Json::array({0, 0, 0})));
 
     ClassInfo& renamed = ClassRegistry::instance().add<BdRenamed>("Bd_renamed_by_list");
-    EXPECT_EQ(&ClassRegistry::instance().add<BdRenamed>("Other_name"), &renamed) << "registering again changes nothing";
+    EXPECT_EQ(&ClassRegistry::instance().add<BdRenamed>("Bd_renamed_by_list"), &renamed) << "registering again changes nothing";
+    log_capture::clear();
+    EXPECT_THROW(ClassRegistry::instance().add<BdRenamed>("Other_name"), std::logic_error) << "a second name fails at once";
+    EXPECT_TRUE(log_capture::contains("Component class 'Other_name' is already registered as 'Bd_renamed_by_list'"));
+    EXPECT_EQ(ClassRegistry::instance().find("Other_name"), nullptr);
     EXPECT_EQ(ClassRegistry::instance().find("Bd_renamed_by_list"), &renamed);
     Component* made = go->add_component(renamed);
     ASSERT_NE(made, nullptr);
@@ -410,3 +415,61 @@ TEST(EngineRegistry, ClassesByNameAndTheEngineList) {
 }
 
 }  // namespace
+
+// The accessor forms: a getter (data member or const function) with a setter (function or data member),
+// a read-only getter, a class-level value, and a static function as an operation.
+struct BdAccessors : Component {
+    static inline int total = 0;
+    static void bind(Binder<BdAccessors>& b) {
+        b.property("mass", &BdAccessors::mass_, &BdAccessors::set_mass)
+            .property("label", &BdAccessors::label, &BdAccessors::set_label)
+            .property("half", &BdAccessors::half)
+            .shared("total", &total)
+            .op("Bd_add_total", &BdAccessors::Bd_add_total)
+            .op("Bd_total_seconds", &BdAccessors::Bd_total_seconds);
+        b.static_reset([] { total = 0; });
+    }
+    float mass_ = 1;
+    std::string label_;
+    void set_mass(float m) { mass_ = m < 0 ? 0 : m; }
+    const std::string& label() const { return label_; }
+    void set_label(const std::string& s) { label_ = "[" + s + "]"; }
+    float half() const { return mass_ / 2; }
+    static void Bd_add_total(int n) { total += n; }
+    static Routine Bd_total_seconds(float s) {
+        total = static_cast<int>(s);
+        co_return;
+    }
+};
+
+TEST(EngineBinding, AccessorsAndStaticFunctionsBindByMemberPointer) {
+    App app(quiet());
+    ClassRegistry::instance().add<BdAccessors>("BdAccessors");
+    GameObject* go = app.create_object("A");
+    auto* a = go->add_component<BdAccessors>();
+    const ClassInfo& info = *a->class_info();
+    auto* self = static_cast<Component*>(a);
+
+    info.find_field("mass")->set(self, -3, nullptr);
+    EXPECT_EQ(a->mass_, 0) << "the setter runs";
+    info.find_field("mass")->set(self, 4.0, nullptr);
+    EXPECT_EQ(info.find_field("mass")->get(self), 4.0);
+    EXPECT_EQ(info.find_field("half")->get(self), 2.0);
+    info.find_field("label")->set(self, "x", nullptr);
+    EXPECT_EQ(info.find_field("label")->get(self), "[x]");
+    try {
+        info.find_field("half")->set(self, 1, nullptr);
+        ADD_FAILURE() << "a getter alone is read-only";
+    } catch (const FieldError& e) {
+        EXPECT_STREQ(e.what(), "field is read-only");
+        EXPECT_EQ(e.where, "half");
+    }
+
+    go->send_message("Bd_add_total", Arg(5));
+    EXPECT_EQ(info.find_field("total")->get(self), 5);
+    info.find_field("total")->set(self, 9, nullptr);
+    EXPECT_EQ(BdAccessors::total, 9);
+    go->send_message("Bd_total_seconds", Arg(2.5f));
+    EXPECT_EQ(BdAccessors::total, 2);
+    EXPECT_EQ(go->send_message("Bd_add_total", Arg("five"), SendMode::Optional), 0) << "kinds still match";
+}

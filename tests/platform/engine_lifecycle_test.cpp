@@ -1,9 +1,9 @@
 // Life cycle and frame order: creation before start, start after the creator returns, first
 // activation, disable and destroy once each, execution order, and the phases of one frame.
-#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
+#include "tests/platform/engine_test_util.hpp"
 
 #include <gtest/gtest.h>
 

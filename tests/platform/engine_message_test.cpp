@@ -1,9 +1,9 @@
 // Messages by name: receivers on the one object in component order, disabled components included,
 // inactive objects skipped, required and optional modes, argument kinds, and receivers that send or
 // destroy while the message is delivered.
-#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
+#include "tests/platform/engine_test_util.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Objects, hierarchy, lookups, tags and layers, references and destruction, and the log capture.
-#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
+#include "tests/platform/engine_test_util.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Routines (every wait, time scale 0, stopping, owners that go or are switched off, starting by name,
 // routines inside routines) and delayed calls by name.
-#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
+#include "tests/platform/engine_test_util.hpp"
 
 #include <gtest/gtest.h>
 

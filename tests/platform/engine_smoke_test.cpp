@@ -1,6 +1,6 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 
 #include <gtest/gtest.h>
 

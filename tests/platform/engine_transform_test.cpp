@@ -1,8 +1,8 @@
 // Transform math: world and local poses through rotated and scaled parents, re-parenting, directions,
 // look-at and rotation.
-#include "tests/platform/engine_test_util.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
+#include "tests/platform/engine_test_util.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Application.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/input/Screen.hpp"
+#include "platform/log/Log.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/localization/LocalizationService.hpp"
+#include "platform/log/Log.hpp"
 
 #include <gtest/gtest.h>
 

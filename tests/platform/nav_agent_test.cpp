@@ -1,9 +1,10 @@
 #include "nav_test_util.hpp"
 
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "nav_test_util.hpp"
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/nav/NavMesh.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Small scenes for the physics tests: a fresh App, boxes and balls, and a probe that writes down every
 // contact callback it receives.
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/Physics.hpp"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "tests/platform/prefs_test_util.hpp"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "tests/platform/prefs_test_util.hpp"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 namespace qn::prefs_test {
 

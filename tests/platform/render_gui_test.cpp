@@ -1,5 +1,5 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/render/GUI.hpp"
 #include "platform/render/GuiDrawer.hpp"
 #include "platform/render/Texture2D.hpp"

@@ -1,5 +1,5 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/RenderSettings.hpp"
@@ -8,6 +8,7 @@
 #include "platform/render/Texture2D.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/render/RenderTexture.hpp"
 #include "platform/render/Texture2D.hpp"
 

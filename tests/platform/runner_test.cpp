@@ -2,9 +2,9 @@
 #include "app/runner/ScriptParser.hpp"
 #include "app/runner/ValueCompare.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // journal of life-cycle hooks.
 #include "platform/engine/App.hpp"
 #include "platform/engine/Asset.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/Resources.hpp"
 #include "platform/scene/Template.hpp"

@@ -1,6 +1,6 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/CanvasScaler.hpp"

@@ -1,6 +1,6 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"

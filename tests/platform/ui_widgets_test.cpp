@@ -1,6 +1,6 @@
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Button.hpp"
@@ -15,6 +15,7 @@
 #include "platform/ui/Toggle.hpp"
 #include "platform/ui/ToggleGroup.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 using namespace qn;

@@ -1,4 +1,4 @@
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
