@@ -1,7 +1,5 @@
 #include "platform/engine/JsonFile.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 
 #include <cmath>
@@ -81,19 +79,30 @@ std::string JsonPlace::text() const {
     return s;
 }
 
-std::string json_library_message(const std::exception& e) {
-    // The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+namespace {
+
+// The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+std::string library_message(const std::exception& e) {
     std::string what = e.what();
     if (size_t p = what.find("] "); p != std::string::npos && what.starts_with("[json.")) what = what.substr(p + 2);
     return what;
 }
 
-std::string json_error(const std::string& source, std::string_view text, size_t byte, std::string why,
-                       const std::string& place) {
-    std::string e = source + ": broken JSON: " + std::move(why);
-    if (byte != std::string::npos && e.find(" at line ") == std::string::npos) {
+}  // namespace
+
+bool StrictSax::run(std::string_view text, const std::string& source, std::string* out) {
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), this);
+    } catch (const std::exception& e) {
+        error = library_message(e);
+    }
+    if (ok) return true;
+    if (!out) return false;
+    std::string e = source + ": broken JSON: " + (error.empty() ? "cannot be read" : error);
+    if (error_byte != std::string::npos && e.find(" at line ") == std::string::npos) {
         size_t line = 1, column = 1;
-        for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        for (size_t i = 0; i < error_byte && i < text.size(); ++i) {
             if (text[i] == '\n') {
                 ++line;
                 column = 1;
@@ -103,8 +112,38 @@ std::string json_error(const std::string& source, std::string_view text, size_t 
         }
         e += " at line " + std::to_string(line) + ", column " + std::to_string(column);
     }
-    if (!place.empty()) e += " (at " + place + ")";
-    return e;
+    if (const std::string at = place.text(); !at.empty()) e += " (at " + at + ")";
+    *out = std::move(e);
+    return false;
+}
+
+bool StrictSax::binary(binary_t&) {
+    error = "binary values are not JSON";
+    return false;
+}
+
+bool StrictSax::parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    error = library_message(e);
+    error_byte = position;
+    place.value();  // the value that failed takes the next place
+    return false;
+}
+
+bool StrictSax::too_deep(size_t depth) {
+    if (depth < kMaxJsonDepth) return false;
+    error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return true;
+}
+
+bool StrictSax::bad_number(double v, const std::string& text) {
+    if (std::isfinite(v)) return false;
+    error = "the number " + text + " is out of range";
+    return true;
+}
+
+bool StrictSax::repeated_key(std::string_view key) {
+    error = "duplicate key '" + std::string(key.substr(0, 60)) + (key.size() > 60 ? "...'" : "'");
+    return true;
 }
 
 }  // namespace detail
@@ -113,13 +152,10 @@ namespace {
 
 // Builds the value as the library's own parser would, refusing what our data never means: nesting past
 // the limit, a key twice in one object, a number the library cannot hold.
-struct StrictBuilder : nlohmann::json_sax<Json> {
+struct StrictBuilder : detail::StrictSax {
     Json& root;
     std::vector<Json*> stack;
     Json* member = nullptr;
-    detail::JsonPlace place;
-    std::string error;
-    size_t error_byte = std::string::npos;
 
     explicit StrictBuilder(Json& r) : root(r) {}
 
@@ -139,10 +175,7 @@ struct StrictBuilder : nlohmann::json_sax<Json> {
         return member;
     }
     bool open(Json v, bool object) {
-        if (stack.size() >= kMaxJsonDepth) {
-            error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-            return false;
-        }
+        if (too_deep(stack.size())) return false;
         stack.push_back(put(std::move(v)));
         place.open(object);
         return true;
@@ -158,25 +191,16 @@ struct StrictBuilder : nlohmann::json_sax<Json> {
     bool number_integer(number_integer_t v) override { return put(v), true; }
     bool number_unsigned(number_unsigned_t v) override { return put(v), true; }
     bool number_float(number_float_t v, const string_t& text) override {
-        if (!std::isfinite(v)) {
-            error = "the number " + text + " is out of range";
-            return false;
-        }
-        return put(v), true;
+        if (bad_number(v, text)) return false;
+        put(v);
+        return true;
     }
     bool string(string_t& s) override { return put(std::move(s)), true; }
-    bool binary(binary_t&) override {
-        error = "binary values are not JSON";
-        return false;
-    }
     bool start_object(std::size_t) override { return open(Json::object(), true); }
     bool key(string_t& k) override {
         Json& top = *stack.back();
         place.key({});  // an error here names the object, not its previous member
-        if (top.contains(k)) {
-            error = "duplicate key '" + (k.size() > 60 ? k.substr(0, 60) + "..." : k) + "'";
-            return false;
-        }
+        if (top.contains(k)) return !repeated_key(k);
         place.key(k);
         member = &top[k];
         return true;
@@ -184,12 +208,6 @@ struct StrictBuilder : nlohmann::json_sax<Json> {
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(Json::array(), false); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
-        error = detail::json_library_message(e);
-        error_byte = position;
-        place.value();  // the value that failed takes the next place
-        return false;
-    }
 };
 
 // Appends at most `budget` characters of j's text; false once the budget ran out.
@@ -231,18 +249,7 @@ bool excerpt_into(const Json& j, std::string& out, size_t budget) {
 bool parse_json_text(std::string_view text, const std::string& source, Json& out, std::string* error) {
     Json result;
     StrictBuilder b(result);
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(text.begin(), text.end(), &b);
-    } catch (const std::exception& e) {
-        b.error = detail::json_library_message(e);
-    }
-    if (!ok) {
-        if (error)
-            *error = detail::json_error(source, text, b.error_byte, b.error.empty() ? "cannot be read" : b.error,
-                                        b.place.text());
-        return false;
-    }
+    if (!b.run(text, source, error)) return false;
     out = std::move(result);
     return true;
 }

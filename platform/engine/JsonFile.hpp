@@ -1,7 +1,7 @@
 #pragma once
 // The one way the game reads its data files: regular files only, of bounded size, parsed strictly
 // (nesting, duplicate keys, numbers past the double range), with errors that name the file and the place.
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <string>
@@ -48,11 +48,27 @@ class JsonPlace {
     size_t used_ = 0;
 };
 
-// "<source>: broken JSON: <why>[ at line L, column C][ (at <place>)]". `byte` is npos when unknown.
-std::string json_error(const std::string& source, std::string_view text, size_t byte, std::string why,
-                       const std::string& place);
-// The library's message without its "[json.exception...] " prefix.
-std::string json_library_message(const std::exception& e);
+// What the game's readers share: a SAX reader that refuses nesting past kMaxJsonDepth, a key twice in
+// one object and numbers past the double range, and spells out the error with the file and the place.
+// A reader calls `value`/`open`/`close`/`key` of `place` as it goes, and the checks below.
+class StrictSax : public nlohmann::json_sax<nlohmann::json> {
+ public:
+    // Parses `text` into the reader; false and *error ("<source>: broken JSON: ...") on any mistake.
+    bool run(std::string_view text, const std::string& source, std::string* error);
+
+    bool binary(binary_t&) override;
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override;
+
+ protected:
+    // Each returns true after recording the mistake.
+    bool too_deep(size_t depth);
+    bool bad_number(double v, const std::string& text);
+    bool repeated_key(std::string_view key);
+
+    JsonPlace place;
+    std::string error;
+    size_t error_byte = std::string::npos;
+};
 
 }  // namespace detail
 

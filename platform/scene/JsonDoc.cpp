@@ -72,7 +72,7 @@ std::string JsonNode::dump(size_t max) const {
 
 // Containers close after their contents, so each one's children are gathered on a stack and laid down
 // together when it closes: every node's children end up side by side.
-struct JsonDocBuilder : nlohmann::json_sax<Json> {
+struct JsonDocBuilder : detail::StrictSax {
     JsonDoc& doc;
     std::vector<std::vector<JsonNode>> levels;
     std::vector<JsonNode> open;
@@ -80,9 +80,6 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
     const char* pending_key = nullptr;
     uint32_t pending_key_len = 0;
     std::vector<std::unordered_set<std::string_view>> key_sets;  // for objects of many members
-    detail::JsonPlace place;
-    std::string error;
-    size_t error_byte = std::string::npos;
 
     explicit JsonDocBuilder(JsonDoc& d) : doc(d) {}
 
@@ -147,10 +144,7 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
             while (seen.size() < kids.size()) seen.insert(kids[seen.size()].key());
             repeated = seen.count(s) > 0;
         }
-        if (repeated) {
-            error = "duplicate key '" + std::string(s.substr(0, 60)) + (s.size() > 60 ? "...'" : "'");
-            return false;
-        }
+        if (repeated) return !repeated_key(s);
         place.key(s);
         pending_key = doc.store(s);
         pending_key_len = static_cast<uint32_t>(s.size());
@@ -188,10 +182,7 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         return true;
     }
     bool number_float(number_float_t v, const string_t& text) override {
-        if (!std::isfinite(v)) {
-            error = "the number " + text + " is out of range";
-            return false;
-        }
+        if (bad_number(v, text)) return false;
         JsonNode n;
         n.kind_ = JsonNode::Kind::Float;
         n.d_ = v;
@@ -202,14 +193,8 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         string_value(s);
         return true;
     }
-    bool binary(binary_t&) override { return false; }
-    bool too_deep() {
-        if (depth < kMaxJsonDepth) return false;
-        error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return true;
-    }
     bool start_object(std::size_t) override {
-        if (too_deep()) return false;
+        if (too_deep(depth)) return false;
         begin(JsonNode::Kind::Object);
         return true;
     }
@@ -219,7 +204,7 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         return true;
     }
     bool start_array(std::size_t) override {
-        if (too_deep()) return false;
+        if (too_deep(depth)) return false;
         begin(JsonNode::Kind::Array);
         return true;
     }
@@ -227,13 +212,6 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         close();
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
-        error = detail::json_library_message(e);
-        error_byte = position;
-        place.value();  // the value that failed takes the next place
-        return false;
-    }
-
     void walk(const Json& j) {
         if ((j.is_array() || j.is_object()) && depth >= JsonDoc::kMaxDepth) {
             null();
@@ -296,16 +274,7 @@ bool JsonDoc::parse(std::string_view text, const std::string& source, std::strin
     nodes_.reserve(text.size() / 8);
     root_ = JsonNode{};
     JsonDocBuilder b(*this);
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(text.begin(), text.end(), &b);
-    } catch (const std::exception& e) {
-        b.error = detail::json_library_message(e);
-    }
-    if (!ok) {
-        if (error)
-            *error = detail::json_error(source, text, b.error_byte, b.error.empty() ? "cannot be read" : b.error,
-                                        b.place.text());
+    if (!b.run(text, source, error)) {
         nodes_.clear();
         root_ = JsonNode{};
         return false;
