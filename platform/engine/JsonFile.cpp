@@ -1,10 +1,11 @@
 #include "platform/engine/JsonFile.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 
 namespace qn {
 
@@ -15,29 +16,32 @@ bool read_text_file(const std::string& file, std::string& out, std::string* erro
         if (error) *error = why;
         return false;
     };
-    // Checked before opening: opening a FIFO would block, and /dev/zero never ends.
+    // Opened without blocking and checked before reading: a FIFO would block, and /dev/zero never ends.
+    struct Fd {
+        int fd;
+        ~Fd() {
+            if (fd >= 0) ::close(fd);
+        }
+    } opened{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const int fd = opened.fd;
+    if (fd < 0) return fail("cannot read '" + file + "'");
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return fail("cannot read '" + file + "'");
+    if (::fstat(fd, &st) != 0) return fail("cannot read '" + file + "'");
     if (!S_ISREG(st.st_mode)) return fail("cannot read '" + file + "': not a regular file");
-    if (static_cast<unsigned long long>(st.st_size) > kMaxDataFileBytes)
-        return fail("cannot read '" + file + "': larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB");
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!f) return fail("cannot read '" + file + "'");
+    const std::string too_big = "cannot read '" + file + "': larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB";
+    if (static_cast<unsigned long long>(st.st_size) > kMaxDataFileBytes) return fail(too_big);
     std::string text;
-    text.resize(static_cast<size_t>(st.st_size));
-    size_t got = std::fread(text.data(), 1, text.size(), f.get());
-    // A file that grew meanwhile is read up to the limit and no further.
-    char extra[4096];
-    while (got == text.size() && text.size() <= kMaxDataFileBytes) {
-        const size_t n = std::fread(extra, 1, sizeof extra, f.get());
+    text.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    // A file that grows meanwhile is read up to the limit and no further.
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot read '" + file + "'");
         if (n == 0) break;
-        text.append(extra, n);
-        got += n;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kMaxDataFileBytes) return fail(too_big);
     }
-    if (std::ferror(f.get())) return fail("cannot read '" + file + "'");
-    if (got > kMaxDataFileBytes)
-        return fail("cannot read '" + file + "': larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB");
-    text.resize(got);
     out = std::move(text);
     return true;
 }

@@ -1,11 +1,11 @@
 #include "platform/scene/SceneManager.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
-#include "platform/scene/JsonDoc.hpp"
-#include "platform/engine/JsonFile.hpp"
 #include "platform/scene/AssetStore.hpp"
+#include "platform/scene/JsonDoc.hpp"
 #include "platform/scene/SceneBuilder.hpp"
 #include "platform/scene/Template.hpp"
 
