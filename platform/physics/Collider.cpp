@@ -11,17 +11,6 @@
 
 namespace qn {
 
-bool Bounds::contains(Vec3 p) const {
-    const Vec3 d = glm::abs(p - center);
-    return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
-}
-
-bool Bounds::intersects(const Bounds& o) const {
-    const Vec3 d = glm::abs(o.center - center);
-    const Vec3 r = extents + o.extents;
-    return d.x <= r.x && d.y <= r.y && d.z <= r.z;
-}
-
 void Collider::bind(Binder<Collider>& b) {
     b.property<bool>("isTrigger", [](const Collider& c) { return c.is_trigger_; },
                      [](Collider& c, bool v) { c.set_is_trigger(v); });
@@ -74,7 +63,9 @@ bool Collider::check_finite(Vec3 v, const char* what) const {
 Bounds Collider::bounds() const {
     if (geom_.kind == ShapeKind::None) return {transform()->position(), Vec3(0)};
     Bounds b;
-    geom::aabb(geom_, b.center, b.extents);
+    Vec3 half;
+    geom::aabb(geom_, b.center, half);
+    b.size = half * 2.0f;
     return b;
 }
 

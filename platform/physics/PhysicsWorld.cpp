@@ -5,8 +5,8 @@
 #include "platform/physics/BulletConvert.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Joint.hpp"
+#include "platform/physics/PhysicsBroadphase.hpp"
 #include "platform/physics/Rigidbody.hpp"
-#include "platform/physics/TransformSerial.hpp"
 #include "platform/physics/WheelCollider.hpp"
 #include "platform/physics/WheelVehicle.hpp"
 
@@ -36,6 +36,8 @@ constexpr int kTagBody = 1;
 constexpr int kTagCollider = 2;
 // A static collider wider than this (half extent, metres) stays out of the query trees.
 constexpr float kHugeExtent = 50;
+// How far a moving collider may move before its leaf in the query tree moves (metres).
+constexpr float kLeafMargin = 0.05f;
 
 uint64_t pair_key(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); }
 
@@ -103,7 +105,9 @@ struct PhysicsDispatcher : btCollisionDispatcher {
 };
 
 struct PhysicsWorld::Filter : btOverlapFilterCallback {
+    mutable uint64_t tests = 0;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        ++tests;
         const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         const Rigidbody* b0 = body_of(o0);
@@ -160,6 +164,7 @@ struct PhysicsWorld::State {
     };
     struct Touch {
         uint64_t key;
+        uint32_t seq;  // order of finding, kept among the touches of one pair
         Collider* a;
         Collider* b;
         Vec3 point;
@@ -176,9 +181,28 @@ struct PhysicsWorld::State {
         size_t first = 0, count = 0;  // into touches
         Vec3 vel_a{0, 0, 0}, vel_b{0, 0, 0};
     };
-    std::unordered_map<uint64_t, Pair> pairs;
+    using PairMap = std::unordered_map<uint64_t, Pair>;
+    PairMap pairs;
+    // Entries of pairs that ended, kept for pairs that begin: contacts coming and going allocate nothing.
+    std::vector<PairMap::node_type> spare;
+    std::pair<PairMap::iterator, bool> add_pair(uint64_t key) {
+        if (auto it = pairs.find(key); it != pairs.end()) return {it, false};
+        if (spare.empty()) return pairs.try_emplace(key);
+        PairMap::node_type node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        node.mapped() = Pair{};
+        return {pairs.insert(std::move(node)).position, true};
+    }
+    PairMap::iterator erase_pair(PairMap::iterator it) {
+        auto next = std::next(it);
+        spare.push_back(pairs.extract(it));
+        return next;
+    }
     std::vector<Touch> touches;
     std::vector<Event> events;
+    // What collision callbacks receive, its contact list kept from one to the next.
+    Collision collision;
     uint64_t step_no = 0;
     Filter filter;
     std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
@@ -210,7 +234,7 @@ PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<PhysicsDispatcher>(config_.get(), this);
     dispatcher_->setNearCallback(near_callback);
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = std::make_unique<PhysicsBroadphase>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&s_->filter);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -247,6 +271,10 @@ PhysicsWorld::~PhysicsWorld() {
         unplace_collider(c);
         c->world_ = nullptr;
         c->id_ = 0;
+    }
+    for (Watched& w : watched_) {
+        if (!w.colliders.empty()) w.colliders[0]->transform()->set_watcher(nullptr);
+        else if (!w.bodies.empty()) w.bodies[0]->transform()->set_watcher(nullptr);
     }
     world_.reset();
 }
@@ -291,16 +319,16 @@ bool PhysicsWorld::layer_collision_ignored(int a, int b) const {
 // --- membership --------------------------------------------------------------------------------
 
 Rigidbody* PhysicsWorld::find_body(const Collider* c) const {
-    for (const Transform* t = c->transform(); t; t = t->parent()) {
-        for (const auto& comp : t->game_object()->components()) {
-            auto* b = dynamic_cast<Rigidbody*>(comp.get());
-            if (b && b->world_ == this) return b;
-        }
-    }
+    if (body_on_.empty()) return nullptr;
+    for (const Transform* t = c->transform(); t; t = t->parent())
+        if (auto it = body_on_.find(t->game_object()); it != body_on_.end()) return it->second;
     return nullptr;
 }
 
+uint64_t PhysicsWorld::broadphase_pair_tests() const { return s_->filter.tests; }
+
 void PhysicsWorld::add_collider(Collider* c) {
+    watch(c->transform(), c, nullptr);
     c->world_ = this;
     c->id_ = next_id_++;
     ++collider_total_;
@@ -315,6 +343,7 @@ void PhysicsWorld::remove_collider(Collider* c) {
     c->world_ = nullptr;
     c->id_ = 0;
     --collider_total_;
+    unwatch(c->transform(), c, nullptr);
 }
 
 void PhysicsWorld::collider_changed(Collider* c) {
@@ -390,8 +419,10 @@ void PhysicsWorld::place_collider(Collider* c) {
     obj->setCollisionFlags(flags);
     c->bt_object_ = std::move(obj);
     update_own_object(c);
-    world_->addCollisionObject(c->bt_object_.get());
-    if (!b) ++bt_changes_;
+    // Static colliders never meet each other: the broadphase keeps them apart from what moves.
+    if (b) world_->addCollisionObject(c->bt_object_.get());
+    else world_->addCollisionObject(c->bt_object_.get(), btBroadphaseProxy::StaticFilter,
+                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     refresh_aabb(c->bt_object_.get());  // with the contact margin, so rays along a face still find it
     index_own(c);
     // Triggers look for what enters them every step; static solids wait for bodies to come.
@@ -439,7 +470,12 @@ void PhysicsWorld::update_own_object(Collider* c) {
         Vec3 center, ext;
         geom::aabb(c->geom_, center, ext);
         btDbvtVolume v = btDbvtVolume::FromCE(to_bt(center), to_bt(ext + Vec3(1e-3f)));
-        (c->body_ ? moving_tree_ : static_tree_)->update(c->query_leaf_, v);
+        if (!c->body_) {
+            static_tree_->update(c->query_leaf_, v);
+        } else if (!c->query_leaf_->volume.Contain(v)) {
+            v = btDbvtVolume::FromCE(to_bt(center), to_bt(ext + Vec3(kLeafMargin)));
+            moving_tree_->update(c->query_leaf_, v);
+        }
     }
 }
 
@@ -476,7 +512,11 @@ void PhysicsWorld::index_body(Rigidbody* b) {
         lo = glm::min(lo, center - ext);
         hi = glm::max(hi, center + ext);
     }
-    btDbvtVolume v = btDbvtVolume::FromMM(to_bt(lo - Vec3(1e-3f)), to_bt(hi + Vec3(1e-3f)));
+    // Leaves of moving things are a little larger than their bodies, so that a body moving a little
+    // (or back and forth) keeps its place in the tree.
+    const btDbvtVolume tight = btDbvtVolume::FromMM(to_bt(lo - Vec3(1e-3f)), to_bt(hi + Vec3(1e-3f)));
+    if (b->query_leaf_ && b->query_leaf_->volume.Contain(tight)) return;
+    btDbvtVolume v = btDbvtVolume::FromMM(to_bt(lo - Vec3(kLeafMargin)), to_bt(hi + Vec3(kLeafMargin)));
     if (b->query_leaf_) moving_tree_->update(b->query_leaf_, v);
     else b->query_leaf_ = moving_tree_->insert(v, b->bt_body_.get());
 }
@@ -487,8 +527,10 @@ void PhysicsWorld::unindex_body(Rigidbody* b) {
 }
 
 void PhysicsWorld::rebalance_trees() {
-    if (tree_changes_ < 32) return;
-    static_tree_->optimizeTopDown();
+    // A few leaves put back in place for each one added keeps the tree in shape without ever
+    // rebuilding it whole (streaming adds static colliders a few at a time).
+    if (tree_changes_ == 0 || !static_tree_->m_root) return;
+    static_tree_->optimizeIncremental(8 * tree_changes_);
     tree_changes_ = 0;
 }
 
@@ -578,7 +620,7 @@ void PhysicsWorld::wake_around(btCollisionObject* o) {
     } wake;
     btVector3 lo, hi;
     broadphase_->getAabb(o->getBroadphaseHandle(), lo, hi);
-    broadphase_->aabbTest(lo, hi, wake);
+    static_cast<PhysicsBroadphase*>(broadphase_.get())->moving_aabb_test(lo, hi, wake);
 }
 
 void PhysicsWorld::body_frame(const Rigidbody* b, Vec3& pos, Quat& rot) const {
@@ -595,14 +637,12 @@ void PhysicsWorld::set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport
         rb->setInterpolationWorldTransform(t);
         if (!b->is_kinematic_) rb->activate(true);
     }
-    refresh_aabb(rb);
-    update_part_shapes(b);
+    // An awake body's bounds are taken in by the next step before anything of Bullet's reads them.
+    if (!rb->isActive()) refresh_aabb(rb);
+    update_part_shapes(b, pos, rot);
 }
 
-void PhysicsWorld::update_part_shapes(Rigidbody* b) {
-    Vec3 pos;
-    Quat rot;
-    body_frame(b, pos, rot);
+void PhysicsWorld::update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot) {
     for (Collider* c : b->solids_) {
         c->geom_.pos = pos + rot * c->body_pos_;
         c->geom_.rot = rot * c->body_rot_;
@@ -671,6 +711,7 @@ void PhysicsWorld::apply_gravity_flag(Rigidbody* b) {
 }
 
 void PhysicsWorld::add_body(Rigidbody* b) {
+    watch(b->transform(), nullptr, b);
     b->world_ = this;
     b->compound_ = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, b->compound_.get());
@@ -686,10 +727,11 @@ void PhysicsWorld::add_body(Rigidbody* b) {
     if (b->is_kinematic_) rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     b->list_index_ = bodies_.size();
     bodies_.push_back(b);
+    body_on_.try_emplace(b->game_object(), b);
     b->synced_ = b->transform()->local_to_world_matrix();
     b->synced_scale_ = abs_scale(b->transform());
     update_mass(b);
-    world_->addRigidBody(rb);
+    add_to_bullet(rb);
     refresh_aabb(rb);
     apply_gravity_flag(b);
     body_flags_changed(b);
@@ -757,6 +799,15 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     bodies_.pop_back();
     b->list_index_ = SIZE_MAX;
     b->world_ = nullptr;
+    unwatch(b->transform(), nullptr, b);
+    if (auto it = body_on_.find(b->game_object()); it != body_on_.end() && it->second == b) {
+        body_on_.erase(it);
+        for (const auto& comp : b->game_object()->components())
+            if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other->world_ == this) {
+                body_on_.emplace(b->game_object(), other);
+                break;
+            }
+    }
 
     // What stays active moves with the next body up, or stands still.
     for (Collider* c : parts) {
@@ -767,6 +818,11 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
         GameObject* go = w->game_object();
         if (go->active_in_hierarchy() && !go->is_destroying()) add_wheel(w);
     }
+}
+
+void PhysicsWorld::add_to_bullet(btRigidBody* rb) {
+    // Kinematic bodies too move: they are never filed with the static colliders.
+    world_->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 
 void PhysicsWorld::body_kinematic_changed(Rigidbody* b) {
@@ -780,7 +836,7 @@ void PhysicsWorld::body_kinematic_changed(Rigidbody* b) {
     rb->clearForces();
     b->has_move_position_ = b->has_move_rotation_ = false;
     update_mass(b);
-    world_->addRigidBody(rb);
+    add_to_bullet(rb);
     refresh_aabb(rb);
     apply_gravity_flag(b);
     if (b->is_kinematic_) {
@@ -860,7 +916,7 @@ void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
     for (auto it = s_->pairs.begin(); it != s_->pairs.end();) {
         if (it->second.ida == c->id_ || it->second.idb == c->id_) {
             if (it->second.entered) gone.push_back(it->second);
-            it = s_->pairs.erase(it);
+            it = s_->erase_pair(it);
         } else {
             ++it;
         }
@@ -904,29 +960,73 @@ void PhysicsWorld::auto_sync() {
 }
 
 void PhysicsWorld::sync_if_changed() {
-    if (stepping_ || physics_detail::transform_serial() == synced_serial_) return;
-    scan_transforms();
-    synced_serial_ = physics_detail::transform_serial();
+    if (!stepping_ && !moved_.empty()) scan_transforms();
 }
 
-void PhysicsWorld::sync_transforms() {
-    if (stepping_) return;
-    scan_transforms();
-    synced_serial_ = physics_detail::transform_serial();
-}
+void PhysicsWorld::sync_transforms() { sync_if_changed(); }
 
-void PhysicsWorld::scan_transforms() {
-    for (size_t i = 0; i < bodies_.size(); ++i) scan_body(bodies_[i]);
-    for (size_t i = 0; i < own_.size();) {
-        Collider* c = own_[i];
-        const Mat4& m = c->transform()->local_to_world_matrix();
-        if (same(m, c->synced_)) {
-            ++i;
-            continue;
+void PhysicsWorld::transform_moved(Transform&, uint32_t slot) { moved_.push_back(slot); }
+
+void PhysicsWorld::watch(Transform* t, Collider* c, Rigidbody* b) {
+    if (t->watcher() != this) {
+        uint32_t slot;
+        if (free_slots_.empty()) {
+            slot = static_cast<uint32_t>(watched_.size());
+            watched_.emplace_back();
+        } else {
+            slot = free_slots_.back();
+            free_slots_.pop_back();
         }
-        scan_own(c);
-        // A collider placed again may have left this slot to another one: look at the slot again.
-        if (i < own_.size() && own_[i] == c) ++i;
+        t->set_watcher(this, slot);
+    }
+    Watched& w = watched_[t->watch_slot()];
+    if (c) w.colliders.push_back(c);
+    if (b) w.bodies.push_back(b);
+}
+
+void PhysicsWorld::unwatch(Transform* t, Collider* c, Rigidbody* b) {
+    if (t->watcher() != this) return;
+    Watched& w = watched_[t->watch_slot()];
+    if (c) std::erase(w.colliders, c);
+    if (b) std::erase(w.bodies, b);
+    if (!w.colliders.empty() || !w.bodies.empty()) return;
+    // A slot still listed as moved is looked at once more when it is taken again: harmless.
+    free_slots_.push_back(t->watch_slot());
+    t->set_watcher(nullptr);
+}
+
+// Bodies first, then the colliders of their own, each in the order of their lists, as a look at
+// every one of them would meet them.
+void PhysicsWorld::scan_transforms() {
+    moved_bodies_.clear();
+    moved_own_.clear();
+    for (uint32_t slot : moved_) {
+        Watched& w = watched_[slot];
+        Transform* t = !w.colliders.empty() ? w.colliders[0]->transform()
+                       : !w.bodies.empty()  ? w.bodies[0]->transform()
+                                            : nullptr;
+        if (!t) continue;
+        // Seen and made current, so that the next change is heard again.
+        t->watch_seen();
+        t->local_to_world_matrix();
+        moved_bodies_.insert(moved_bodies_.end(), w.bodies.begin(), w.bodies.end());
+        for (Collider* c : w.colliders) {
+            if (c->list_index_ != SIZE_MAX) moved_own_.push_back(c);
+            else if (c->body_) moved_bodies_.push_back(c->body_);
+        }
+    }
+    moved_.clear();
+    auto tidy = [](auto& list) {
+        std::sort(list.begin(), list.end(), [](const auto* x, const auto* y) { return x->list_index_ < y->list_index_; });
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    };
+    tidy(moved_bodies_);
+    tidy(moved_own_);
+    for (Rigidbody* b : moved_bodies_)
+        if (b->world_ == this) scan_body(b);
+    for (Collider* c : moved_own_) {
+        if (c->world_ != this || c->list_index_ == SIZE_MAX) continue;
+        if (!same(c->transform()->local_to_world_matrix(), c->synced_)) scan_own(c);
     }
 }
 
@@ -1086,13 +1186,6 @@ void PhysicsWorld::fixed_step(float dt) {
     stepping_ = true;
     world_->stepSimulation(dt, 0, dt);
     stepping_ = false;
-    // Static colliders settle into Bullet's fixed tree a couple of steps after they arrive, one by
-    // one; a scene's worth of them is worth one rebuild of the trees from the top down.
-    if (bt_changes_ >= 32 && ++quiet_steps_ >= 3) {
-        static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
-        bt_changes_ = 0;
-        quiet_steps_ = 0;
-    }
     after_step(dt);
     write_back();
     check_joints();
@@ -1140,7 +1233,7 @@ void PhysicsWorld::write_back() {
         t->set_position_and_rotation(pos, rot);
         b->synced_ = t->local_to_world_matrix();
         refresh_aabb(rb);
-        update_part_shapes(b);
+        update_part_shapes(b, pos, rot);
     }
 }
 
@@ -1197,11 +1290,16 @@ void PhysicsWorld::collect_contacts() {
             if (pt.getDistance() > (trigger ? 0.0f : kContactSlop)) continue;
             const Vec3 point = to_qn((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f);
             const Vec3 normal = to_qn(pt.m_normalWorldOnB);
-            if (c0->id_ < c1->id_) touches.push_back({pair_key(c0->id_, c1->id_), c0, c1, point, normal, pt.getDistance()});
-            else touches.push_back({pair_key(c0->id_, c1->id_), c1, c0, point, -normal, pt.getDistance()});
+            const uint64_t key = pair_key(c0->id_, c1->id_);
+            const auto seq = static_cast<uint32_t>(touches.size());
+            if (c0->id_ < c1->id_) touches.push_back({key, seq, c0, c1, point, normal, pt.getDistance()});
+            else touches.push_back({key, seq, c1, c0, point, -normal, pt.getDistance()});
         }
     }
-    std::stable_sort(touches.begin(), touches.end(), [](const State::Touch& x, const State::Touch& y) { return x.key < y.key; });
+    // Sorted in place (a stable sort would take a buffer each step).
+    std::sort(touches.begin(), touches.end(), [](const State::Touch& x, const State::Touch& y) {
+        return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+    });
 
     auto& events = s_->events;
     events.clear();
@@ -1210,7 +1308,7 @@ void PhysicsWorld::collect_contacts() {
         size_t j = i;
         while (j < touches.size() && touches[j].key == touches[i].key) ++j;
         const State::Touch& t = touches[i];
-        auto [it, fresh] = s_->pairs.try_emplace(t.key);
+        auto [it, fresh] = s_->add_pair(t.key);
         State::Pair& p = it->second;
         if (fresh) {
             p.a = t.a;
@@ -1233,9 +1331,10 @@ void PhysicsWorld::collect_contacts() {
         }
         const State::Pair& p = it->second;
         if (p.entered) events.push_back({it->first, State::Kind::Exit, p.trigger, p.a, p.b, p.ida, p.idb});
-        it = s_->pairs.erase(it);
+        it = s_->erase_pair(it);
     }
-    std::stable_sort(events.begin(), events.end(), [](const State::Event& x, const State::Event& y) { return x.key < y.key; });
+    // One event per pair: keys are unique.
+    std::sort(events.begin(), events.end(), [](const State::Event& x, const State::Event& y) { return x.key < y.key; });
 }
 
 void PhysicsWorld::deliver_events() {
@@ -1272,14 +1371,15 @@ void PhysicsWorld::deliver_events() {
                 }
                 return;
             }
-            Collision col;
+            Collision& col = s_->collision;
             col.collider = other;
             col.game_object = other->game_object();
             col.transform = other->transform();
             col.rigidbody = other->body_;
+            col.relative_velocity = Vec3(0);
+            col.contacts.clear();
             if (e.kind != State::Kind::Exit) {
                 col.relative_velocity = self_is_a ? e.vel_b - e.vel_a : e.vel_a - e.vel_b;
-                col.contacts.reserve(e.count);
                 for (size_t k = e.first; k < e.first + e.count; ++k) {
                     const State::Touch& t = touches[k];
                     col.contacts.push_back({t.point, self_is_a ? t.normal : -t.normal, t.distance, self, other});

@@ -14,12 +14,14 @@
 // Queries see the world as of the last sync; with auto-sync on (the default) every query and step first
 // takes in transforms that were moved by hand.
 #include "platform/engine/Service.hpp"
+#include "platform/engine/Transform.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/physics/ShapeGeometry.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 class btDefaultCollisionConfiguration;
@@ -34,6 +36,7 @@ struct btDbvt;
 namespace qn {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Joint;
 class WheelCollider;
@@ -46,7 +49,7 @@ struct StaticShape {
     ShapeGeom shape;
 };
 
-class PhysicsWorld : public Service {
+class PhysicsWorld : public Service, private TransformWatcher {
  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
@@ -67,7 +70,8 @@ class PhysicsWorld : public Service {
     void set_queries_hit_triggers(bool on) { queries_hit_triggers_ = on; }
     bool auto_sync_transforms() const { return auto_sync_; }
     void set_auto_sync_transforms(bool on) { auto_sync_ = on; }
-    // Takes in every transform moved by hand since the last sync.
+    // Takes in every transform moved by hand since the last sync (only those: the world hears of each
+    // transform it mirrors when it moves).
     void sync_transforms();
 
     // Queries. Directions need not be unit length; a zero or non-finite one finds nothing (and logs).
@@ -91,6 +95,9 @@ class PhysicsWorld : public Service {
     size_t body_count() const { return bodies_.size(); }
     // Colliders with an object of their own (static ones and triggers) plus parts of bodies.
     size_t collider_count() const { return collider_total_; }
+    // Pairs of colliders the broadphase has weighed so far (whether they may touch); it grows with
+    // the colliders that move near others, never with static colliders near each other.
+    uint64_t broadphase_pair_tests() const;
 
     // Details of the implementation (Bullet callbacks and the contact book-keeping).
     struct State;
@@ -129,7 +136,7 @@ class PhysicsWorld : public Service {
     void update_mass(Rigidbody* b);
     void body_frame(const Rigidbody* b, Vec3& pos, Quat& rot) const;
     void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);
-    void update_part_shapes(Rigidbody* b);
+    void update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot);
     void wake_around(btCollisionObject* o);
     void index_own(Collider* c);
     void unindex_own(Collider* c);
@@ -143,6 +150,7 @@ class PhysicsWorld : public Service {
     template <class Wanted>
     Collider* nearest_ray_hit(Vec3 origin, Vec3 d, float& best, SweepResult& best_r, Wanted&& wanted);
     void apply_gravity_flag(Rigidbody* b);
+    void add_to_bullet(btRigidBody* rb);
 
     // The step.
     void auto_sync();
@@ -158,6 +166,9 @@ class PhysicsWorld : public Service {
     void deliver_events();
     void exits_of(Collider* c, Rigidbody* body);
     void sync_if_changed();
+    void transform_moved(Transform& t, uint32_t slot) override;
+    void watch(Transform* t, Collider* c, Rigidbody* b);
+    void unwatch(Transform* t, Collider* c, Rigidbody* b);
     void refresh_aabb(btCollisionObject* o);
 
     // Queries.
@@ -179,6 +190,7 @@ class PhysicsWorld : public Service {
 
     std::vector<Collider*> own_;  // colliders with a Bullet object of their own
     std::vector<Rigidbody*> bodies_;
+    std::unordered_map<const GameObject*, Rigidbody*> body_on_;  // the body in the world on an object
     std::vector<Joint*> joints_;
     size_t collider_total_ = 0;
     uint32_t next_id_ = 1;
@@ -187,10 +199,18 @@ class PhysicsWorld : public Service {
     bool queries_hit_triggers_ = true;
     bool auto_sync_ = true;
     bool stepping_ = false;
-    uint64_t synced_serial_ = 0;
+    // Transforms the world mirrors, by slot: the colliders and bodies on each; the slots of those that
+    // moved since the last sync; and the scan lists made from them.
+    struct Watched {
+        std::vector<Collider*> colliders;
+        std::vector<Rigidbody*> bodies;
+    };
+    std::vector<Watched> watched_;
+    std::vector<uint32_t> free_slots_;
+    std::vector<uint32_t> moved_;
+    std::vector<Rigidbody*> moved_bodies_;
+    std::vector<Collider*> moved_own_;
     int tree_changes_ = 0;  // static colliders added to the query tree since it was last rebalanced
-    int bt_changes_ = 0;    // the same for Bullet's broadphase
-    int quiet_steps_ = 0;
     float step_dt_ = 0.02f;
 };
 

@@ -2,6 +2,8 @@
 // goes away in the middle of a contact.
 #include "physics_test_util.hpp"
 
+#include <algorithm>
+
 using namespace qn;
 using namespace qn::physics_test;
 
@@ -164,3 +166,27 @@ TEST_F(TriggerTest, ACallbackMayDestroyBothSidesImmediately) {
 }
 
 }  // namespace
+
+// Colliders of one static object never meet each other: hundreds of them, solid or trigger, heaped in
+// one place cost the broadphase work in proportion to their number, and what moves still finds them.
+TEST_F(PhysicsTest, ManyCollidersOnOneStaticObjectCostLinearBroadphaseWork) {
+    constexpr int kColliders = 300;
+    const uint64_t before = app.service<PhysicsWorld>().broadphase_pair_tests();
+    ContactProbe* probes[2] = {};
+    for (int trigger = 0; trigger < 2; ++trigger) {
+        const float x = trigger * 20.0f;
+        GameObject* heap = object(trigger ? "Triggers" : "Solids", {x, 0, 0});
+        for (int i = 0; i < kColliders; ++i) box(heap, {4, 1, 4}, trigger)->set_center({(i % 10) * 0.01f, -0.5f, (i / 10) * 0.01f});
+        GameObject* ball = object("Ball", {x, 0.6f, 0});
+        sphere(ball, 0.5f);
+        probes[trigger] = ball->add_component<ContactProbe>();
+        body(ball);
+    }
+    steps(30);
+    // Each collider may be weighed against its ball a few times, never against the others on its object
+    // (45,000 pairs per heap).
+    EXPECT_LT(app.service<PhysicsWorld>().broadphase_pair_tests() - before, uint64_t{2 * 20} * kColliders);
+    EXPECT_NEAR(probes[0]->transform()->position().y, 0.5f, 0.02f);  // rests on the solid heap
+    const auto& passed = probes[1]->events;
+    EXPECT_EQ(std::count(passed.begin(), passed.end(), "TriggerEnter Triggers"), kColliders);
+}
