@@ -57,7 +57,7 @@ void JsonPlace::open(bool object) {
     Level& l = levels_[used_++];
     l.object = object;
     l.index = -1;
-    l.key.clear();
+    l.key = {};
 }
 
 void JsonPlace::close() {
@@ -65,7 +65,7 @@ void JsonPlace::close() {
 }
 
 void JsonPlace::key(std::string_view k) {
-    if (used_ > 0) levels_[used_ - 1].key.assign(k);
+    if (used_ > 0) levels_[used_ - 1].key = k;
 }
 
 std::string JsonPlace::text() const {
@@ -75,7 +75,8 @@ std::string JsonPlace::text() const {
         if (l.object) {
             if (l.key.empty() && i + 1 == used_) break;
             if (!s.empty()) s += '.';
-            s += l.key.size() > 60 ? l.key.substr(0, 60) + "..." : l.key;
+            s += l.key.substr(0, 60);
+            if (l.key.size() > 60) s += "...";
         } else if (l.index >= 0) {
             s += '[' + std::to_string(l.index) + ']';
         }
@@ -205,8 +206,9 @@ struct StrictBuilder : detail::StrictSax {
         Json& top = *stack.back();
         place.key({});  // an error here names the object, not its previous member
         if (top.contains(k)) return !repeated_key(k);
-        place.key(k);
-        member = &top[k];
+        auto [it, added] = top.get_ref<Json::object_t&>().emplace(std::move(k), nullptr);
+        place.key(it->first);  // the map keeps the key where it is
+        member = &it->second;
         return true;
     }
     bool end_object() override { return close(); }

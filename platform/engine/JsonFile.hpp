@@ -33,6 +33,7 @@ class JsonPlace {
     void value();
     void open(bool object);
     void close();
+    // `k` must outlive the place's use (the readers point into what they built).
     void key(std::string_view k);
     size_t depth() const { return levels_.size(); }
     // "scenes[0].file"; empty at the top.
@@ -42,7 +43,7 @@ class JsonPlace {
     struct Level {
         bool object = false;
         long index = -1;
-        std::string key;
+        std::string_view key;
     };
     std::vector<Level> levels_;
     size_t used_ = 0;

@@ -145,9 +145,9 @@ struct JsonDocBuilder : detail::StrictSax {
             repeated = seen.count(s) > 0;
         }
         if (repeated) return !repeated_key(s);
-        place.key(s);
         pending_key = doc.store(s);
         pending_key_len = static_cast<uint32_t>(s.size());
+        place.key({pending_key, pending_key_len});
         return true;
     }
 
