@@ -424,12 +424,19 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
         if (c.contains("component")) {
             if (!c["component"].is_string()) throw FieldError("\"component\" must be a class name", where);
             call.component = c["component"].get<std::string>();
+        }
+        // The object itself takes "SetActive" with a flag.
+        const bool on_object = call.component == "GameObject";
+        if (on_object && (call.operation != "SetActive" || !c.contains("arg") || !c["arg"].is_boolean()))
+            throw FieldError("an object takes only \"SetActive\" with a flag", where);
+        if (!on_object && !call.component.empty()) {
             const ClassInfo* ci = ClassRegistry::instance().find(call.component);
             if (!ci) throw FieldError("unknown component type '" + call.component + "'", where);
             if (!go->get_component(*ci)) throw FieldError("target has no " + call.component, where);
         }
         std::vector<const OpInfo*> bound;
         for (const auto& comp : go->components()) {
+            if (on_object) break;
             const ClassInfo* ci = comp->class_info();
             const OpInfo* op = ci ? ci->find_op(call.operation) : nullptr;
             if (!op) continue;
@@ -438,7 +445,8 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
                 continue;
             bound.push_back(op);
         }
-        if (bound.empty()) throw FieldError("no component of the target binds operation '" + call.operation + "'", where);
+        if (!on_object && bound.empty())
+            throw FieldError("no component of the target binds operation '" + call.operation + "'", where);
         if (c.contains("arg")) {
             try {
                 call.arg = arg_from_json(c["arg"], r);
@@ -448,7 +456,8 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
             }
             // Found now rather than at the first tap.
             std::span<const Arg> args(&*call.arg, call.arg->is_none() ? 0 : 1);
-            if (std::none_of(bound.begin(), bound.end(), [&](const OpInfo* op) { return op->accepts(args, true); }))
+            if (!on_object &&
+                std::none_of(bound.begin(), bound.end(), [&](const OpInfo* op) { return op->accepts(args, true); }))
                 throw FieldError("operation '" + call.operation + "' cannot take the argument " + json_excerpt(c["arg"]),
                                  where + ".arg");
         }

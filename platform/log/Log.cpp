@@ -3,7 +3,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
+#include <string>
 
 namespace qn {
 namespace {
@@ -12,6 +12,7 @@ constexpr size_t kMaxCaptured = 100000;
 
 struct LogState {
     std::vector<LogLine> lines;
+    std::vector<std::string> spare;  // texts of cleared lines, kept for their storage
     bool echo = true;
     std::shared_ptr<spdlog::logger> console;
 
@@ -28,9 +29,17 @@ LogState& state() {
 
 }  // namespace
 
-std::string log_safe_text(std::string_view text) {
-    std::string out;
-    out.reserve(std::min(text.size(), kMaxLogLineBytes) + 16);
+namespace {
+
+void put_hex(std::string& out, const char* prefix, unsigned v, int digits) {
+    static const char hex[] = "0123456789abcdef";
+    out += prefix;
+    for (int d = digits - 1; d >= 0; --d) out += hex[(v >> (4 * d)) & 15];
+}
+
+// log_safe_text into `out`, reusing its storage.
+void put_safe_text(std::string& out, std::string_view text) {
+    out.clear();
     size_t i = 0;
     for (; i < text.size() && out.size() < kMaxLogLineBytes; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -39,11 +48,11 @@ std::string log_safe_text(std::string_view text) {
             out += '\n';
             if (text.substr(i + 1, 2) != "  ") out += "  ";
         } else if (c < 0x20 || c == 0x7f) {
-            out += fmt::format("\\x{:02x}", c);
+            put_hex(out, "\\x", c, 2);
         } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
             // The C1 controls (a lone CSI starts an escape sequence too).
-            out += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
+            put_hex(out, "\\u", static_cast<unsigned char>(text[++i]), 4);
         } else {
             out += static_cast<char>(c);
         }
@@ -52,8 +61,15 @@ std::string log_safe_text(std::string_view text) {
         // Cut on a character boundary.
         while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xc0) == 0x80) out.pop_back();
         if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xc0) out.pop_back();
-        out += fmt::format("... ({} more bytes)", text.size() - i);
+        out += "... (" + std::to_string(text.size() - i) + " more bytes)";
     }
+}
+
+}  // namespace
+
+std::string log_safe_text(std::string_view text) {
+    std::string out;
+    put_safe_text(out, text);
     return out;
 }
 
@@ -62,7 +78,13 @@ void log_line(LogLevel level, std::string_view raw) {
     if (s.lines.size() >= kMaxCaptured) {
         s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCaptured / 10);
     }
-    s.lines.push_back({level, log_safe_text(raw)});
+    std::string kept;
+    if (!s.spare.empty()) {
+        kept = std::move(s.spare.back());
+        s.spare.pop_back();
+    }
+    put_safe_text(kept, raw);
+    s.lines.push_back({level, std::move(kept)});
     const std::string& text = s.lines.back().text;
     if (s.echo) {
         switch (level) {
@@ -75,7 +97,12 @@ void log_line(LogLevel level, std::string_view raw) {
 
 namespace log_capture {
 const std::vector<LogLine>& lines() { return state().lines; }
-void clear() { state().lines.clear(); }
+void clear() {
+    LogState& s = state();
+    for (LogLine& l : s.lines)
+        if (s.spare.size() < 64) s.spare.push_back(std::move(l.text));
+    s.lines.clear();
+}
 bool contains(std::string_view text) { return count(text) > 0; }
 int count(std::string_view text) {
     int n = 0;
