@@ -4,6 +4,7 @@
 #include "platform/engine/Component.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Service.hpp"
+#include "platform/engine/WalkCopy.hpp"
 #include "platform/engine/Transform.hpp"
 
 #include <functional>
@@ -199,6 +200,11 @@ class App {
         return service_slots_[id];
     }
     mutable std::vector<ServiceSlot> service_slots_;
+    // Storage for the walks of activation changes, kept from frame to frame.
+    WalkCopy<GameObject*> changed_walk_;
+    WalkCopy<Ref<GameObject>> object_walk_;
+    WalkCopy<Component*> component_ptr_walk_;
+    WalkCopy<Ref<Component>> component_walk_;
     uint64_t services_serial_ = 1;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<RoutineScheduler> routines_;
