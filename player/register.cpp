@@ -2,6 +2,8 @@
 
 #include "player/AngarCamera.hpp"
 #include "player/CarControl.hpp"
+#include "player/Deformation.hpp"
+#include "player/Enabler_lights.hpp"
 #include "player/PlayerCamera.hpp"
 #include "player/ThirdPersonCharacter.hpp"
 #include "player/ThirdPersonUserControl.hpp"
@@ -12,6 +14,8 @@ void register_player_classes() {
     auto& r = ClassRegistry::instance();
     r.add<ThirdPersonCharacter>("ThirdPersonCharacter");
     r.add<CarControl>("CarControl");
+    r.add<Deformation>("Deformation");
+    r.add<Enabler_lights>("Enabler_lights");
     r.add<ThirdPersonUserControl>("ThirdPersonUserControl");
     r.add<PlayerCamera>("PlayerCamera");
     r.add<AngarCamera>("AngarCamera");
