@@ -1,5 +1,6 @@
 #include "platform/vehicles/register.hpp"
 
+#include "platform/vehicles/CarController.hpp"
 #include "platform/vehicles/TouchDragArea.hpp"
 #include "platform/vehicles/TouchJoystick.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
@@ -9,6 +10,7 @@ namespace qn {
 void register_vehicles_classes() {
     auto& r = ClassRegistry::instance();
     r.add<VehicleInputHub>("VehicleInputHub");
+    r.add<CarController>("CarController");
     r.add<TouchJoystick>("TouchJoystick");
     r.add<TouchDragArea>("TouchDragArea");
 }
