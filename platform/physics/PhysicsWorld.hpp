@@ -98,20 +98,15 @@ class PhysicsWorld : public Service, private TransformWatcher {
     // Pairs of colliders the broadphase has weighed so far (whether they may touch); it grows with
     // the colliders that move near others, never with static colliders near each other.
     uint64_t broadphase_pair_tests() const;
+    // Times a body's shape, centre of mass and inertia were built from its colliders so far.
+    uint64_t body_shape_builds() const { return body_shape_builds_; }
 
     // Details of the implementation (Bullet callbacks and the contact book-keeping).
     struct State;
     struct Filter;
     struct QueryCandidates;
 
- private:
-    friend class Collider;
-    friend class Rigidbody;
-    friend class Joint;
-    friend class WheelCollider;
-    friend class WheelVehicle;
-
-    // Membership, called by the components.
+    // Membership, called by the components as they enter and leave the world or change.
     void add_collider(Collider* c);
     void remove_collider(Collider* c);
     void collider_changed(Collider* c);
@@ -124,17 +119,25 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void remove_joint(Joint* j);
     void add_wheel(WheelCollider* w);
     void remove_wheel(WheelCollider* w);
+    // Moves a body to the pose its transform has now (a hand-made move is a teleport).
+    bool scan_body(Rigidbody* b);
+    // Takes in the parts a body gained since it was last looked at.
+    void settle(const Rigidbody* b);
+    // The ray a wheel casts: never its own body's colliders, never triggers, only layers that collide
+    // with the body's.
+    bool vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit);
+
+ private:
     // A rigid body (or nothing) as seen from a collider: the nearest one in the world, self included.
     Rigidbody* find_body(const Collider* c) const;
 
     // Placing colliders.
     void place_collider(Collider* c);
     void unplace_collider(Collider* c);
-    bool build_shape(Collider* c, Vec3 scale);
     void update_own_object(Collider* c);
     void rebuild_compound(Rigidbody* b);
     void update_mass(Rigidbody* b);
-    void body_frame(const Rigidbody* b, Vec3& pos, Quat& rot) const;
+    void settle_masses();
     void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);
     void update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot);
     void wake_around(btCollisionObject* o);
@@ -149,13 +152,11 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void visit_box(Vec3 lo, Vec3 hi, F& f);
     template <class Wanted>
     Collider* nearest_ray_hit(Vec3 origin, Vec3 d, float& best, SweepResult& best_r, Wanted&& wanted);
-    void apply_gravity_flag(Rigidbody* b);
     void add_to_bullet(btRigidBody* rb);
 
     // The step.
     void auto_sync();
     void scan_transforms();
-    bool scan_body(Rigidbody* b);
     void scan_own(Collider* c);
     void prepare_joints();
     void before_step(float dt);
@@ -174,7 +175,6 @@ class PhysicsWorld : public Service, private TransformWatcher {
     // Queries.
     bool accepts(const Collider* c, uint32_t mask, bool triggers) const;
     bool hit_triggers(QueryTriggerInteraction q) const;
-    bool vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit);
 
     std::unique_ptr<State> s_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -190,9 +190,11 @@ class PhysicsWorld : public Service, private TransformWatcher {
 
     std::vector<Collider*> own_;  // colliders with a Bullet object of their own
     std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> mass_pending_;  // bodies whose parts changed since their shape was built
     std::unordered_map<const GameObject*, Rigidbody*> body_on_;  // the body in the world on an object
     std::vector<Joint*> joints_;
     size_t collider_total_ = 0;
+    uint64_t body_shape_builds_ = 0;
     uint32_t next_id_ = 1;
     uint32_t ignore_[32] = {};
     Vec3 gravity_{0, -9.81f, 0};
