@@ -89,6 +89,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     if (!o.hidden) w->update_size();
+    // Text input (and the system's input method) only while an input field is edited.
+    SDL_StopTextInput();
     return w;
 }
 
@@ -139,7 +141,9 @@ bool Window::poll_events() {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         // A hidden window stands for the screen the settings describe.
-        input_.handle(e, ww, wh, hidden_ ? Screen::width() : width_, hidden_ ? Screen::height() : height_);
+        const int w = hidden_ ? Screen::width() : width_, h = hidden_ ? Screen::height() : height_;
+        input_.handle(e, ww, wh, w, h);
+        text_entry_.handle(e, ww, wh, w, h);
     }
     if (!hidden_) apply_cursor();
     return open;

@@ -7,6 +7,8 @@
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "platform/window/Snapshot.hpp"
 #include "player/register.hpp"
 
@@ -49,6 +51,12 @@ struct DrawFixture : ::testing::Test {
     void run(const std::string& script) {
         ScenarioRunner runner(app, {.echo_log = false, .save_path = "", .out = &runner_out, .err = &runner_out});
         ASSERT_EQ(runner.run_text(script), 0) << runner.message() << "\n" << runner_out.str();
+    }
+    // A widget object: the root of a new screen canvas when `parent` is none.
+    RectTransform* widget(const char* name, GameObject* parent = nullptr) {
+        GameObject* go = app.create_object_with_transform(name, ClassRegistry::of<RectTransform>(), parent ? parent->transform() : nullptr);
+        if (!parent) go->add_component<Canvas>();
+        return static_cast<RectTransform*>(go->transform());
     }
     Picture picture() {
         std::string why;
