@@ -4,6 +4,8 @@
 #include "app/runner/ScenarioRunner.hpp"
 #include "city/register.hpp"
 #include "core/register.hpp"
+#include "jobs/register.hpp"
+#include "missions/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
@@ -41,6 +43,8 @@ struct DrawFixture : ::testing::Test {
         register_core_classes();
         register_player_classes();
         register_city_classes();
+        register_missions_classes();
+        register_jobs_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         Settings::set("screen_width", 320);
         Settings::set("screen_height", 180);
