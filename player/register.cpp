@@ -1,7 +1,10 @@
 #include "player/register.hpp"
 
 #include "player/AngarCamera.hpp"
+#include "player/BikeComponents.hpp"
+#include "player/CarComponents.hpp"
 #include "player/CarControl.hpp"
+#include "player/CarGameControl.hpp"
 #include "player/DashboardInputs.hpp"
 #include "player/Deformation.hpp"
 #include "player/Enabler_lights.hpp"
@@ -25,6 +28,9 @@ void register_player_classes() {
     r.add<VehicleCamera>("VehicleCamera");
     r.add<DashboardInputs>("DashboardInputs");
     r.add<IK_Manager>("IK_Manager");
+    r.add<CarComponents>("CarComponents");
+    r.add<BikeComponents>("BikeComponents");
+    r.add<CarGameControl>("CarGameControl");
 }
 
 }  // namespace qn

@@ -7,6 +7,7 @@
 #include "platform/math/Math.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/WheelCollider.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -55,13 +56,68 @@ void CarController::bind(Binder<CarController>& b) {
     b.field("speed", &CarController::speed);
     b.field("shiftPower", &CarController::shiftPower);
     b.field("resetTime", &CarController::resetTime);
+    b.field("isAI_control", &CarController::isAI_control);
+    b.field("isAI_forward", &CarController::isAI_forward);
+    b.field("brakeLights", &CarController::brakeLights);
+    b.field("gabariteLights", &CarController::gabariteLights);
+    b.field("reverseLights", &CarController::reverseLights);
+    b.field("stop_blob", &CarController::stop_blob);
+    b.field("reverse_blob", &CarController::reverse_blob);
+    b.op("AI_control", &CarController::AI_control);
     b.op("KillOrStartEngine", &CarController::KillOrStartEngine);
     b.op("KillEngine", &CarController::KillEngine);
     b.op("StartEngine", &CarController::StartEngine);
     b.op("ResetCar", &CarController::ResetCar);
 }
 
+namespace {
+void switch_all(std::vector<Ref<SpriteRenderer>>& sprites, bool on) {
+    for (Ref<SpriteRenderer>& s : sprites)
+        if (SpriteRenderer* r = s.get(); r && r->enabled() != on) r->set_enabled(on);
+}
+
+void set_glow(SpriteRenderer* glow, bool on, float bright, float hour) {
+    if (!glow) return;
+    if (!on) {
+        if (glow->enabled()) glow->set_enabled(false);
+        return;
+    }
+    if (glow->enabled()) return;  // the alpha is taken as it comes on
+    const float h = std::isfinite(hour) ? hour : 12;
+    glow->color.a = lerp(0.039f, bright, std::abs(h - 12) * 0.0833333f);
+    glow->set_enabled(true);
+}
+}  // namespace
+
+void CarController::AI_control() {
+    throttleInput = isAI_forward ? 1.0f : 0.0f;
+    handbrakeInput = isAI_forward ? 0.0f : 1.0f;
+    brakeInput = 0;
+    boostInput = 1;
+}
+
+void CarController::hold() {
+    throttleInput = 0;
+    brakeInput = 0;
+    boostInput = 1;
+    handbrakeInput = 1;
+}
+
+void CarController::update_lights(float hour) {
+    const bool braking = brakeInput > 0.1f || handbrakeInput > 0.1f;
+    switch_all(brakeLights, braking && !isReversing);
+    set_glow(stop_blob.get(), braking && !isReversing, 0.35f, hour);
+    switch_all(gabariteLights, isReversing || !(brakeInput > 0.1f));
+    switch_all(reverseLights, isReversing);
+    set_glow(reverse_blob.get(), isReversing, 0.27f, hour);
+}
+
 void CarController::Awake() {
+    switch_all(brakeLights, false);
+    switch_all(gabariteLights, false);
+    switch_all(reverseLights, false);
+    if (SpriteRenderer* g = stop_blob.get()) g->set_enabled(false);
+    if (SpriteRenderer* g = reverse_blob.get()) g->set_enabled(false);
     rigid_ = get_component<Rigidbody>();
     size_t n = 0;
     for (auto& w : wheels) n += w ? 1 : 0;

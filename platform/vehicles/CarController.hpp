@@ -14,6 +14,7 @@
 namespace qn {
 
 class Rigidbody;
+class SpriteRenderer;
 class WheelCollider;
 
 class CarController : public Component {
@@ -70,11 +71,30 @@ class CarController : public Component {
     float upsideDownTime = 0;
     float resetTime = 3;         // seconds on its roof, nearly still, before it is put back on its wheels
 
+    // Scripted drive: player input is ignored; forward or hold on the handbrake.
+    bool isAI_control = false;
+    bool isAI_forward = false;
+
+    // Light sprites and their glows; all off until the first light update.
+    std::vector<Ref<SpriteRenderer>> brakeLights;
+    std::vector<Ref<SpriteRenderer>> gabariteLights;
+    std::vector<Ref<SpriteRenderer>> reverseLights;
+    Ref<SpriteRenderer> stop_blob;
+    Ref<SpriteRenderer> reverse_blob;
+
     // Called at the end of every physics step of the controller.
     std::function<void()> on_physics_step;
 
     void Awake() override;
     void FixedUpdate() override;
+
+    // The scripted inputs, once, whether or not the engine runs.
+    void AI_control();
+    // The inputs of a car nobody drives: held on the handbrake.
+    void hold();
+    // Brake, side and reversing lights from the present inputs; the glows come on brighter the further
+    // `hour` (0 to 24) lies from noon.
+    void update_lights(float hour);
 
     void KillOrStartEngine();
     void KillEngine() { engineRunning = false; }
