@@ -31,7 +31,9 @@ void Skidmarks::Start() {
 void Skidmarks::Take_vehicle(GameObject* vehicle) {
     target = vehicle;
     wheels_.clear();
+    body_.reset();
     if (vehicle) {
+        body_ = vehicle->get_component<Rigidbody>();
         if (CarController* cc = vehicle->get_component<CarController>())
             wheels_ = cc->wheels;
         else if (SimpleCarController* kit = vehicle->get_component<SimpleCarController>())
@@ -62,8 +64,8 @@ void Skidmarks::FixedUpdate() {
         if (!w) continue;
         WheelHit hit;
         if (!w->GetGroundHit(hit)) continue;
-        const Rigidbody* rb = w->attached_rigidbody();
-        if (!rb) continue;
+        const Rigidbody* rb = body_.get();
+        if (!rb) return;
         const Vec3 v = rb->velocity();
         const float along = glm::dot(v, hit.forward_dir);
         const float spin = w->rpm() * 0.10471976f * w->radius();  // rpm to surface speed

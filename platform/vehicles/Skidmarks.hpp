@@ -8,6 +8,7 @@
 
 namespace qn {
 
+class Rigidbody;
 class WheelCollider;
 
 struct SkidMark {
@@ -37,6 +38,7 @@ class Skidmarks : public Component {
  private:
     void add(const SkidMark& m);
 
+    Ref<Rigidbody> body_;
     std::vector<Ref<WheelCollider>> wheels_;
     std::vector<Vec3> last_;  // where each wheel left its last mark
     std::vector<SkidMark> marks_;
