@@ -64,6 +64,7 @@ void CarController::bind(Binder<CarController>& b) {
     b.field("stop_blob", &CarController::stop_blob);
     b.field("reverse_blob", &CarController::reverse_blob);
     b.op("AI_control", &CarController::AI_control);
+    b.property("has_wheels", &CarController::has_wheels);
     b.op("KillOrStartEngine", &CarController::KillOrStartEngine);
     b.op("KillEngine", &CarController::KillEngine);
     b.op("StartEngine", &CarController::StartEngine);
