@@ -4,6 +4,7 @@
 #include "platform/engine/Component.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Service.hpp"
+#include "platform/engine/WalkCopy.hpp"
 #include "platform/engine/Transform.hpp"
 
 #include <functional>
@@ -197,10 +198,18 @@ class App {
         return service_slots_[id];
     }
     mutable std::vector<ServiceSlot> service_slots_;
+    // Storage for the walks of activation changes, kept from frame to frame.
+    WalkCopy<GameObject*> changed_walk_;
+    WalkCopy<Ref<GameObject>> object_walk_;
+    WalkCopy<Component*> component_ptr_walk_;
+    WalkCopy<Ref<Component>> component_walk_;
     uint64_t services_serial_ = 1;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<RoutineScheduler> routines_;
 
+    // The save is copied to its backup this often, in seconds of game time (and on leaving a scene).
+    static constexpr double kBackupEvery = 180;
+    double last_backup_time_ = 0;
     double game_time_ = 0;
     double real_time_ = 0;
     double fixed_accum_ = 0;
