@@ -1,5 +1,5 @@
 // One physics step of the driving city: 40 traffic cars on wheels following the baked lanes, 4 of the
-// player's cars driven by the player's inputs (circling), among every static collider the baked city
+// player's cars driven by the player's inputs (turning circles on the streets), among every static collider the baked city
 // holds (buildings, lamps, trees, benches, fences) on the ground slab.
 #include "platform/engine/App.hpp"
 #include "platform/engine/Transform.hpp"
@@ -12,6 +12,7 @@
 #include "platform/traffic/LaneNavigation.hpp"
 #include "platform/traffic/TrafficNetwork.hpp"
 #include "platform/vehicles/CarController.hpp"
+#include "platform/vehicles/VehicleInputHub.hpp"
 #include "player/DashboardInputs.hpp"
 #include "player/register.hpp"
 
@@ -49,6 +50,9 @@ struct DrivingCity {
         app = std::make_unique<App>(AppOptions{.seed = 1, .echo_log = false});
         register_platform_classes();
         register_player_classes();
+        GameObject* cam = app->create_object("Main Camera");
+        cam->set_tag("MainCamera");
+        cam->add_component<VehicleInputHub>();
         GameObject* ground = app->create_object("Ground");
         ground->transform()->set_position({400, -0.5f, 400});
         ground->add_component<BoxCollider>()->set_size({820, 1, 820});
@@ -66,17 +70,18 @@ struct DrivingCity {
             GameObject* car = instantiate(Resources::load_template(path), wp.position + Vec3(0, 0.3f, 0), rot);
             car->get_component<LaneNavigation>()->place_at(w);
         }
-        // The player's cars circle on the open ground slab's edge, clear of the blocks.
+        // The player's cars turn tight circles on streets of their own, away from the traffic.
         DashboardInputs::fuel_current = 1;
         for (int k = 0; k < kPlayerCars; ++k) {
+            const TrafficWaypoint& wp = net->waypoints[(k * 611 + 101) % n];
             GameObject* car = instantiate(Resources::load_template("Prefabs/Vehicles/Player_cars/Car_player"),
-                                          Vec3(-0 + 30.0f * k, 0.45f, -5), Quat(1, 0, 0, 0));
+                                          wp.position + Vec3(0, 0.45f, 0), Quat(1, 0, 0, 0));
             auto* cc = car->get_component<CarController>();
             cc->canControl = true;
             player_cars.push_back(cc);
         }
-        Input::set_axis("Vertical", 0.5f);
-        Input::set_axis("Horizontal", 0.6f);
+        InputDriver::set_axis("Vertical", 0.3f);
+        InputDriver::set_axis("Horizontal", 1);
         for (int i = 0; i < 250; ++i) app->step(0.02f);  // on their way
     }
 

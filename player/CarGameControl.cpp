@@ -68,6 +68,12 @@ void CarGameControl::seat_player() {
     log_info("CarGameControl: the player drives '{}'", object_name());
 }
 
+void CarGameControl::Start() {
+    // Looked up once: a search of the scene every step would cost more than the car's own physics.
+    hub_ = VehicleInputHub::find();
+    if (GameObject* main = game_object()->app().main_camera_object()) ui_ = main->get_component<GameUI>();
+}
+
 void CarGameControl::OnDestroy() {
     if (CarController* car = car_.get()) car->on_physics_step = nullptr;
 }
@@ -76,7 +82,9 @@ void CarGameControl::read_player_inputs() {
     CarController* car = car_.get();
     if (!car || car->isAI_control || !car->canControl) return;
     float h = 0, v = 0;
-    if (VehicleInputHub::current_control_mode() == VehicleInputHub::kTouch) {
+    const VehicleInputHub* hub = hub_.get();
+    const int mode = hub ? hub->control_mode : VehicleInputHub::platform_control_mode();
+    if (mode == VehicleInputHub::kTouch) {
         h = Input::get_axis("HorizontalJoystick");
         v = Input::get_axis("VerticalJoystick");
     } else {
@@ -117,10 +125,9 @@ void CarGameControl::Update() {
         DashboardInputs::KMH = car->speed;
         DashboardInputs::RPM = dashboard_rpm(car->engineRPM, car->minEngineRPM, car->maxEngineRPM);
         DashboardInputs::Gear = car->front_left_rpm() > -10 ? static_cast<float>(car->currentGear) : -1.0f;
-        if (GameObject* main = game_object()->app().main_camera_object())
-            if (GameUI* ui = main->get_component<GameUI>())
-                ui->set_vehicle_values(car->isReversing ? 0 : car->currentGear + 1, car->NGear, car->speed,
-                                       car->automaticGear, car->engineRPM, car->shiftPower);
+        if (GameUI* ui = ui_.get())
+            ui->set_vehicle_values(car->isReversing ? 0 : car->currentGear + 1, car->NGear, car->speed,
+                                   car->automaticGear, car->engineRPM, car->shiftPower);
     }
 }
 

@@ -7,6 +7,8 @@
 namespace qn {
 
 class CarController;
+class GameUI;
+class VehicleInputHub;
 
 class CarGameControl : public Component {
  public:
@@ -18,6 +20,7 @@ class CarGameControl : public Component {
     void seat_player();
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -29,6 +32,8 @@ class CarGameControl : public Component {
 
     Ref<CarController> car_;
     Ref<GameObject> seated_;  // the player's body while seated here
+    Ref<VehicleInputHub> hub_;
+    Ref<GameUI> ui_;
 };
 
 }  // namespace qn
