@@ -468,7 +468,10 @@ void App::destroy_all_objects() {
     last_backup_time_ = game_time_;
 }
 
-void App::request_scene_load(std::function<void()> loader) { pending_scene_ = std::move(loader); }
+void App::request_scene_load(std::function<void()> loader, std::function<bool()> ready) {
+    pending_scene_ = std::move(loader);
+    pending_scene_ready_ = std::move(ready);
+}
 
 // --- frame lists -------------------------------------------------------------------------------
 
@@ -584,9 +587,13 @@ void App::step(float real_dt) {
     }
     if (pending_scene_) {
         auto load = std::move(pending_scene_);
+        auto ready = std::move(pending_scene_ready_);
         pending_scene_ = nullptr;
-        destroy_all_objects();
-        load();
+        pending_scene_ready_ = nullptr;
+        if (!ready || ready()) {
+            destroy_all_objects();
+            load();
+        }
     }
     in_frame_ = false;
 }

@@ -107,8 +107,9 @@ class App {
     void set_prefs(std::unique_ptr<PrefsStore> store);
 
     // --- scenes ---------------------------------------------------------------------------------
-    // Runs at the very end of the frame, after every object of the old scene was destroyed.
-    void request_scene_load(std::function<void()> loader);
+    // Runs at the very end of the frame, after every object of the old scene was destroyed. `ready`, when
+    // given, runs just before the old scene goes: false keeps the old scene and drops the load.
+    void request_scene_load(std::function<void()> loader, std::function<bool()> ready = {});
     bool scene_load_pending() const { return static_cast<bool>(pending_scene_); }
 
     // --- time -----------------------------------------------------------------------------------
@@ -180,6 +181,7 @@ class App {
     std::vector<Ref<Component>> building_;  // Refs: a build may destroy what it made
     std::vector<PendingDestroy> pending_destroy_;
     std::function<void()> pending_scene_;
+    std::function<bool()> pending_scene_ready_;
 
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> service_index_;
