@@ -49,6 +49,8 @@ class App {
     // built, in order, then OnEnable. Nested builds run their hooks when the outermost ends.
     void begin_build();
     void end_build();
+    // Whether a build is open: a component added now waits for its end to wake.
+    bool build_open() const { return build_depth_ > 0; }
 
     // Takes effect at the end of the frame, or `delay` seconds of game time later.
     void destroy(Object* o, float delay = 0);
