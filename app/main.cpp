@@ -1,4 +1,5 @@
-// The quennel executable: the game (headless until a window front end exists) and the scenario runner.
+// The quennel executable: the game in a window (headless where there is no display) and the scenario
+// runner.
 #include "app/register.hpp"
 #include "app/runner/ScenarioRunner.hpp"
 #include "platform/engine/App.hpp"
@@ -6,7 +7,11 @@
 #include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
+#include "platform/input/Application.hpp"
 #include "platform/scene/SceneManager.hpp"
+#include "platform/window/FramePacer.hpp"
+#include "platform/window/FrameRenderer.hpp"
+#include "platform/window/Window.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -47,7 +52,8 @@ void print_log(double game_time) {
     qn::log_capture::clear();
 }
 
-int run_game(const GameOptions& o) {
+// With a window the game follows the wall clock and draws each frame; without one it steps 1/60 s.
+int run_game(const GameOptions& o, qn::Window* window) {
     qn::App app({.seed = o.seed, .echo_log = false});
     qn::register_platform_classes();
     qn::register_game_classes();
@@ -56,7 +62,7 @@ int run_game(const GameOptions& o) {
     if (save.empty()) save = qn::Settings::get_string("save_path");
     if (save.empty()) save = qn::PrefsStore::default_path();
     app.set_prefs(qn::PrefsStore::open_file(save));
-    std::printf("Quennel, headless. Save: %s\n", app.prefs().is_memory() ? "in memory (the file could not be used)"
+    std::printf("Quennel%s. Save: %s\n", window ? "" : ", headless", app.prefs().is_memory() ? "in memory (the file could not be used)"
                                                                          : app.prefs().path().c_str());
 
     // On a terminal with no limit given, the game runs at its own pace until Ctrl-C; anywhere else
@@ -64,8 +70,8 @@ int run_game(const GameOptions& o) {
     const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     std::optional<int64_t> frame_limit = o.frames;
     std::optional<double> seconds_limit = o.seconds;
-    if (!frame_limit && !seconds_limit && !interactive) seconds_limit = 60.0;
-    const bool paced = interactive && !frame_limit && !seconds_limit;
+    if (!frame_limit && !seconds_limit && !interactive && !window) seconds_limit = 60.0;
+    const bool paced = interactive && !frame_limit && !seconds_limit && !window;
     if (paced) std::printf("Running until Ctrl-C.\n");
 
     if (qn::SceneManager::scene_count() > 0 && !qn::SceneManager::scene_name(0).empty()) {
@@ -80,14 +86,27 @@ int run_game(const GameOptions& o) {
     double progress = 0;  // game time, or real time while the game is paused
     int64_t frames = 0;
     print_log(app.time());
+    std::unique_ptr<qn::FrameRenderer> renderer;
+    qn::FramePacer pacer;
+    if (window) {
+        renderer = std::make_unique<qn::FrameRenderer>();
+        pacer.tick();
+    }
     while (!g_stop) {
+        if (window && !window->poll_events()) break;
         if (frame_limit && frames >= *frame_limit) break;
         if (seconds_limit && progress >= *seconds_limit - 1e-9) break;
         const double before = app.time();
-        app.step(kFrame);
+        const float dt = window ? pacer.tick() : kFrame;
+        app.step(dt > 0 ? dt : kFrame);
         ++frames;
-        progress += app.time_scale() > 0 ? app.time() - before : kFrame;
+        progress += app.time_scale() > 0 ? app.time() - before : dt;
         print_log(app.time());
+        if (window) {
+            renderer->render(app, 0, window->width(), window->height());
+            window->swap();
+            pacer.wait(qn::Application::target_frame_rate());
+        }
         if (paced) {
             std::this_thread::sleep_until(started + std::chrono::duration<double>(frames * static_cast<double>(kFrame)));
         }
@@ -99,7 +118,8 @@ int run_game(const GameOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Quennel, a city life simulation. With no command it runs the game (headless for now)."};
+    CLI::App cli{"Quennel, a city life simulation. With no command it opens the game's window; where there is no "
+                 "display it plays the headless walk-through (--demo)."};
     cli.set_help_flag("-h,--help", "Prints this help (quennel run --help lists the script commands)");
     std::string data_dir;
     std::vector<std::string> overrides;
@@ -118,6 +138,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames_opt);
 
+    bool headless = false;
+    cli.add_flag("--headless", headless, "Runs the game from the menu without a window, printing what a player would see change");
     bool demo = false;
     cli.add_flag("--demo", demo,
                  "Plays the built-in walk-through of a new game on a fresh in-memory save (data/demo/new_game.scenario)");
@@ -146,6 +168,20 @@ int main(int argc, char** argv) {
     }
     if (!data_dir.empty()) qn::Settings::set_data_dir(data_dir);
 
+    // The game opens its window; where it cannot, the walk-through shows what it would have done.
+    std::unique_ptr<qn::Window> window;
+    if (!run->parsed() && !demo && !headless) {
+        std::string why;
+        window = qn::Window::open({.width = qn::Settings::screen_width(), .height = qn::Settings::screen_height()}, &why);
+        // With a frame or time limit the headless game runs instead (CI, pipes).
+        const bool limited = frames >= 0 || seconds >= 0;
+        if (!window) {
+            std::printf("No display found (%s): %s.\n", why.empty() ? "no window" : why.c_str(),
+                        limited ? "running headless" : "playing the headless walk-through");
+            std::fflush(stdout);
+            demo = !limited;
+        }
+    }
     if (demo && !run->parsed()) {
         // No one taps the headless menu, so the walk-through plays a new game the way a player would.
         script = (std::filesystem::path(qn::Settings::data_dir()) / "demo" / "new_game.scenario").string();
@@ -161,5 +197,5 @@ int main(int argc, char** argv) {
     }
     if (frames >= 0) game.frames = frames;
     if (seconds >= 0) game.seconds = seconds;
-    return run_game(game);
+    return run_game(game, window.get());
 }

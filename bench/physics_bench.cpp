@@ -1,5 +1,7 @@
 // The physics of a city: 2,000 static building boxes on a ground slab, 200 loose bodies kept awake on a
-// square, and 30 cars on wheels driving in circles. One fixed step, and 1,000 raycasts against it.
+// square, and 30 cars on wheels driving in circles. One fixed step, and 1,000 raycasts against it; a
+// raycast after a few bodies moved; heap allocations of a warm step.
+#include "AllocationCounter.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/Physics.hpp"
@@ -8,6 +10,7 @@
 #include "platform/physics/SphereCollider.hpp"
 #include "platform/physics/WheelCollider.hpp"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,9 +79,29 @@ struct City {
     }
 };
 
+// Bullet's own allocations go through its allocator, not operator new: counted apart.
+std::atomic<long> g_bullet_allocations{0};
+void* counted_bt_alloc(size_t n) {
+    g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void counted_bt_free(void* p) { std::free(p); }
+
 void BM_PhysicsStepCity(benchmark::State& state) {
+    btAlignedAllocSetCustom(counted_bt_alloc, counted_bt_free);
     City city;
     for (auto _ : state) city.step();
+    // The physics step alone (the frame around it is the engine's): a warm one allocates nothing of
+    // its own; Bullet allocates for pairs of bodies that begin to touch.
+    PhysicsWorld& world = city.app->service<PhysicsWorld>();
+    const long before = g_allocations.load();
+    const long bullet_before = g_bullet_allocations.load();
+    for (int i = 0; i < 50; ++i) {
+        for (Rigidbody* b : city.loose) b->WakeUp();
+        world.fixed_step(0.02f);
+    }
+    state.counters["allocs_per_step"] = static_cast<double>(g_allocations.load() - before) / 50;
+    state.counters["bullet_allocs_per_step"] = static_cast<double>(g_bullet_allocations.load() - bullet_before) / 50;
     state.counters["bodies"] = static_cast<double>(city.app->service<PhysicsWorld>().body_count());
     state.counters["colliders"] = static_cast<double>(city.app->service<PhysicsWorld>().collider_count());
 }
@@ -115,6 +138,34 @@ BENCHMARK(BM_Raycast1000)->Unit(benchmark::kMillisecond);
 // The same with every query first comparing all transforms (the engine cannot yet say that none moved).
 void BM_Raycast1000AutoSync(benchmark::State& state) { raycasts(state, true); }
 BENCHMARK(BM_Raycast1000AutoSync)->Unit(benchmark::kMillisecond);
+
+// One raycast after 10 bodies were moved by hand, among the 2,000 static colliders: what the sync
+// before a query costs when a few things moved. The moves alone (no raycast) for reference.
+void moves_then_raycast(benchmark::State& state, bool cast) {
+    City city;
+    Physics::SyncTransforms();
+    std::vector<Transform*> moved;
+    std::vector<Vec3> home;
+    for (size_t k = 0; k < 10; ++k) {
+        moved.push_back(city.loose[k * 20]->transform());
+        home.push_back(moved.back()->position());
+    }
+    const Vec3 origin{3, 20, 3};
+    const Vec3 down{0, -1, 0};
+    int hits = 0;
+    float lift = 0;
+    for (auto _ : state) {
+        lift = lift == 0 ? 0.01f : 0;
+        for (size_t k = 0; k < moved.size(); ++k) moved[k]->set_position(home[k] + Vec3(0, lift, 0));
+        RaycastHit hit;
+        if (cast) hits += Physics::Raycast(origin, down, hit, 50);
+    }
+    benchmark::DoNotOptimize(hits);
+}
+void BM_RaycastAfter10Moves(benchmark::State& state) { moves_then_raycast(state, true); }
+BENCHMARK(BM_RaycastAfter10Moves)->Unit(benchmark::kMicrosecond);
+void BM_10MovesAlone(benchmark::State& state) { moves_then_raycast(state, false); }
+BENCHMARK(BM_10MovesAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

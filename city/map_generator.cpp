@@ -7,7 +7,18 @@
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <chrono>
+
 namespace qn {
+
+namespace {
+// Queue work per tick: past this many waiting records, a tick takes one more for each as many again.
+constexpr size_t kBacklogShare = 8;
+// A tick's queue work stops once it took this long (it always does one placing and one parking).
+constexpr std::chrono::microseconds kTickBudget{150};
+// Spare free objects a pooled type keeps ready at the parking position.
+constexpr int kSpareObjects = 4;
+}  // namespace
 
 void Temp_Transform::bind(RecordBinder<Temp_Transform>& b) {
     b.field("isLoaded", &Temp_Transform::isLoaded);
@@ -78,6 +89,7 @@ void map_generator::Awake() {
         old_id_cells.assign(6, 0);
         temp_id_cells.assign(9, 0);
     }
+    mark_queued();
 }
 
 int map_generator::cell_of(Vec3 p) const {
@@ -149,6 +161,7 @@ void map_generator::Update() {
     }
     id_cell_old = id_cell;
     if (now > t_time) tick();
+    else make_spare();
 }
 
 void map_generator::change_window() {
@@ -159,8 +172,12 @@ void map_generator::change_window() {
         for (size_t s = 0; s < cell.source.size(); ++s) {
             auto& records = cell.source[s].target_transform;
             for (size_t k = 0; k < records.size(); ++k) {
-                if (records[k].isLoaded) unload_go.push_back({old_id, static_cast<int>(s), static_cast<int>(k)});
-                records[k].isDelete = true;
+                Temp_Transform& rec = records[k];
+                if (rec.isLoaded && !rec.queued_park) {
+                    unload_go.push_back({old_id, static_cast<int>(s), static_cast<int>(k)});
+                    rec.queued_park = true;
+                }
+                rec.isDelete = true;
             }
         }
         cell.isLoad = false;
@@ -172,8 +189,13 @@ void map_generator::change_window() {
         for (size_t s = 0; s < cell.source.size(); ++s) {
             auto& records = cell.source[s].target_transform;
             for (size_t k = 0; k < records.size(); ++k) {
-                if (records[k].isLoaded) records[k].isDelete = false;
-                else load_go.push_back({new_id, static_cast<int>(s), static_cast<int>(k)});
+                Temp_Transform& rec = records[k];
+                if (rec.isLoaded) {
+                    rec.isDelete = false;
+                } else if (!rec.queued_place) {
+                    load_go.push_back({new_id, static_cast<int>(s), static_cast<int>(k)});
+                    rec.queued_place = true;
+                }
             }
         }
         cell.isLoad = true;
@@ -200,24 +222,37 @@ bool map_generator::owns(const GameObject* go, const Phased_load& r) const {
     return slot < owners_.size() && owners_[slot].gen == go->slot_generation() && owners_[slot].record == r;
 }
 
-void map_generator::tick() {
-    // Placing. A record whose object already stands in the world (queued twice) is dropped, so no
-    // object is left standing that nothing will park.
+size_t map_generator::tick_quota(size_t backlog) { return 1 + backlog / kBacklogShare; }
+
+// A record queued from scene data (a saved queue) counts as waiting.
+void map_generator::mark_queued() {
+    for (const Phased_load& r : load_go)
+        if (Temp_Transform* rec = record_of(r)) rec->queued_place = true;
+    for (const Phased_load& r : unload_go)
+        if (Temp_Transform* rec = record_of(r)) rec->queued_park = true;
+}
+
+// One placing step: places the head record, or only clears its delete-pending flag (the record is
+// placed at the next step). A record whose object already stands in the world (queued twice) is dropped, so no object is left
+// standing that nothing will park.
+void map_generator::place_next() {
     while (load_head_ < load_go.size()) {
         const Phased_load r = load_go[load_head_];
         Temp_Transform* rec = record_of(r);
         if (!rec || rec->isLoaded) {
+            if (rec) rec->queued_place = false;
             ++load_head_;
             continue;
         }
         if (rec->isDelete) {
-            rec->isDelete = false;  // placed at the next tick
-            break;
+            rec->isDelete = false;  // placed at the next step
+            return;
         }
         const std::string& type = map_source[static_cast<size_t>(r.id_cell)].source[static_cast<size_t>(r.id_source)].target_name;
         GameObject* go = Instantiate_obj(type);
         ++load_head_;
-        if (!go) break;  // logged by the pool; the record is dropped so the queue moves on
+        rec->queued_place = false;
+        if (!go) return;  // logged by the pool; the record is dropped so the queue moves on
         Transform* t = go->transform();
         t->set_position(rec->position);
         t->set_rotation(rec->rotation);
@@ -225,22 +260,44 @@ void map_generator::tick() {
         rec->go = go;
         rec->isLoaded = true;
         set_owner(go, r);
-        break;
+        // Its cell left the window while the record waited: it is placed all the same, and parked in
+        // turn, so that objects of cells passed by do not stay standing for good.
+        if (!map_source[static_cast<size_t>(r.id_cell)].isLoad && !rec->queued_park) {
+            unload_go.push_back(r);
+            rec->queued_park = true;
+            rec->isDelete = true;
+        }
+        return;
+    }
+}
+
+// One parking. An object that went to another record since (a switch parked it) stays where it is.
+void map_generator::park_next() {
+    if (unload_head_ >= unload_go.size()) return;
+    const Phased_load r = unload_go[unload_head_++];
+    if (Temp_Transform* rec = record_of(r)) {
+        GameObject* go = rec->go.get();
+        if (rec->isLoaded && go && owns(go, r)) go->transform()->set_position(unused_position);
+        rec->isDelete = false;
+        rec->isLoaded = false;
+        rec->queued_park = false;
+    }
+}
+
+void map_generator::tick() {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const size_t places = tick_quota(queued_placings());
+    const size_t parks = tick_quota(queued_parkings());
+    for (size_t i = 0; i < std::max(places, parks); ++i) {
+        if (i > 0 && Clock::now() - started > kTickBudget) break;
+        if (i < places) place_next();
+        if (i < parks) park_next();
+        if (load_head_ >= load_go.size() && unload_head_ >= unload_go.size()) break;
     }
     if (load_head_ >= load_go.size()) {
         load_go.clear();
         load_head_ = 0;
-    }
-
-    // Parking. An object that went to another record since (a switch parked it) stays where it is.
-    if (unload_head_ < unload_go.size()) {
-        const Phased_load r = unload_go[unload_head_++];
-        if (Temp_Transform* rec = record_of(r)) {
-            GameObject* go = rec->go.get();
-            if (rec->isLoaded && go && owns(go, r)) go->transform()->set_position(unused_position);
-            rec->isDelete = false;
-            rec->isLoaded = false;
-        }
     }
     if (unload_head_ >= unload_go.size()) {
         unload_go.clear();
@@ -284,17 +341,18 @@ GameObject* map_generator::make_pooled(const std::string& name) {
 }
 
 GameObject* map_generator::Instantiate_obj(const std::string& name) {
-    main_pool* entry = nullptr;
-    for (main_pool& e : pool) {
-        if (e.inspector_name == name) {
-            entry = &e;
+    size_t index = pool.size();
+    for (size_t i = 0; i < pool.size(); ++i) {
+        if (pool[i].inspector_name == name) {
+            index = i;
             break;
         }
     }
-    if (!entry) {
+    if (index == pool.size()) {
         log_error("Please enter pool for this object '{}' in {}/Pool scr/pool", name, object_name());
         return nullptr;
     }
+    main_pool* entry = &pool[index];
     if (entry->count_in_pool == 0) {
         if (entry->objects.empty() || !entry->objects[0]) {
             GameObject* go = make_pooled(name);
@@ -304,21 +362,40 @@ GameObject* map_generator::Instantiate_obj(const std::string& name) {
         }
         return entry->objects[0].get();
     }
+    if (spare_.size() < pool.size()) spare_.resize(pool.size(), kSpareObjects);
+    GameObject* found = nullptr;
+    int spare = 0;
     for (Ref<GameObject>& slot : entry->objects) {
+        if (found) {
+            // Past the one handed out only free objects are counted, up to the reserve.
+            if (slot && at_parking(slot.get()) && ++spare >= kSpareObjects) break;
+            continue;
+        }
         if (!slot) {
             GameObject* fresh = make_pooled(name);
             if (!fresh) return nullptr;
             slot = fresh;
         }
-        GameObject* go = slot.get();
-        if (at_parking(go)) {
-            go->transform()->set_position(Vec3(0));
-            return go;
-        }
+        if (at_parking(slot.get())) found = slot.get();
+    }
+    spare_[index] = spare;
+    if (found) {
+        found->transform()->set_position(Vec3(0));
+        return found;
     }
     GameObject* grown = make_pooled(name);
     if (grown) entry->objects.emplace_back(grown);
     return grown;
+}
+
+// At most one per frame, for the first pooled type short of spares.
+void map_generator::make_spare() {
+    for (size_t i = 0; i < spare_.size() && i < pool.size(); ++i) {
+        if (spare_[i] >= kSpareObjects || pool[i].count_in_pool == 0) continue;
+        if (GameObject* go = make_pooled(pool[i].inspector_name)) pool[i].objects.emplace_back(go);
+        ++spare_[i];  // a template that yields nothing is not tried again and again
+        return;
+    }
 }
 
 // --- bake commands ---------------------------------------------------------------------------------

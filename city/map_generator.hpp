@@ -1,7 +1,10 @@
 #pragma once
 // Streams a layer of the city's static objects by grid cells around a followed object: cells entering
 // a window around it are queued for placing, cells leaving it for parking, and the queues are worked
-// off one placing and one parking per tick. Free objects wait at a far parking position.
+// off one placing and one parking per tick while they are short. A longer queue (a fast car) is worked
+// off faster, within a time budget per tick, so the cells ahead are placed before the car reaches them.
+// A record waits in each queue at most once. Free objects wait at a far parking position; the pool
+// makes a few spare objects per type ahead of need, one per frame, so placing rarely has to make one.
 #include "city/main_pool.hpp"
 #include "platform/engine/Component.hpp"
 
@@ -17,6 +20,9 @@ struct Temp_Transform {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 localScale{1};
+    // Waiting in the placing or the parking queue (not scene data).
+    bool queued_place = false;
+    bool queued_park = false;
     static void bind(RecordBinder<Temp_Transform>& b);
 };
 
@@ -100,6 +106,12 @@ class map_generator : public Component {
     void fill_sector_table(int id);
     void change_window();
     void tick();
+    // Queue work for this tick: one record, plus a share of the backlog once the queue is long.
+    static size_t tick_quota(size_t backlog);
+    void place_next();
+    void park_next();
+    void make_spare();
+    void mark_queued();
     bool at_parking(const GameObject* go) const;
     GameObject* make_pooled(const std::string& name);
     Temp_Transform* record_of(const Phased_load& r);
@@ -125,6 +137,9 @@ class map_generator : public Component {
         Phased_load record;
     };
     std::vector<Owner> owners_;  // by object slot
+    // Free objects each pool entry had left after its last hand-out; below the reserve, one spare is made
+    // at the parking position in a later frame.
+    std::vector<int> spare_;
 };
 
 }  // namespace qn

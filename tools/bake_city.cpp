@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,25 @@ float round2(float v) { return std::round(v * 100.0f) / 100.0f; }
 double num(float v) { return std::strtod(to_text(v).c_str(), nullptr); }
 Json vec(Vec3 v) { return Json::array({num(v.x), num(v.y), num(v.z)}); }
 
+// A part of an object's look: a primitive mesh placed, sized and coloured by a material of its own.
+Json model(const char* name, const char* mesh, Vec3 position, Vec3 scale, const std::string& material) {
+    return Json{{"name", name},
+                {"transform", {{"position", vec(position)}, {"scale", vec(scale)}}},
+                {"components", Json::array({Json{{"type", "MeshRenderer"},
+                                                 {"fields", {{"mesh", mesh}, {"materials", Json::array({Json{{"asset", "Materials/City/" + material}}})}}}}})}};
+}
+
+// Boxes the size of the collider, but for trees (a trunk and a crown) and lamps (a post).
+Json models_of(const TypeShape& t) {
+    const std::string name = t.name;
+    const float h = t.size.y;
+    if (name == "Tree")
+        return Json::array({model("Trunk", "Cylinder", {0, h * 0.25f, 0}, {0.3f, h * 0.25f, 0.3f}, "Tree_trunk"),
+                            model("Crown", "Sphere", {0, h * 0.7f, 0}, {2.5f, h * 0.5f, 2.5f}, "Tree_crown")});
+    if (name == "Lamp") return Json::array({model("Post", "Cylinder", {0, h / 2, 0}, {t.size.x, h / 2, t.size.z}, "Lamp")});
+    return Json::array({model("Model", "Box", {0, round2(h / 2), 0}, t.size, name)});
+}
+
 Json template_of(const TypeShape& t, int layer) {
     return Json{{"type", "Template"},
                 {"object",
@@ -58,7 +78,8 @@ Json template_of(const TypeShape& t, int layer) {
                   {"layer", layer},
                   {"components",
                    Json::array({Json{{"type", "BoxCollider"},
-                                     {"fields", {{"center", vec({0, round2(t.size.y / 2), 0})}, {"size", vec(t.size)}}}}})}}}};
+                                     {"fields", {{"center", vec({0, round2(t.size.y / 2), 0})}, {"size", vec(t.size)}}}}})},
+                  {"children", models_of(t)}}}};
 }
 
 struct Layer {
@@ -83,18 +104,37 @@ void lay_out(App& app, Layer& statics, Layer& cars) {
         for (int i = 0; i < kCells; ++i) {
             const float x0 = i * kCellSize, z0 = j * kCellSize;
             auto at = [&](float lo, float hi) { return lo + (hi - lo) * rng.unit(); };
-            if (i % 4 == 0 || j % 4 == 0) {
-                // A street: lamps and trees along both kerbs, benches, parked cars.
+            const bool row = j % 4 == 0, column = i % 4 == 0;
+            if (row && column) {
+                // A crossing: only a lamp at each corner, the roadway clear.
+                statics.place(app, "Lamp", x0 + 1, z0 + 1, 0);
+                statics.place(app, "Lamp", x0 + 19, z0 + 1, 0);
+                statics.place(app, "Lamp", x0 + 1, z0 + 19, 180);
+                statics.place(app, "Lamp", x0 + 19, z0 + 19, 180);
+            } else if (row || column) {
+                // A street: lamps and trees along both kerbs, benches, parked cars. Along a column the
+                // same street turned a quarter, so that the roadway down its middle stays clear.
+                auto put = [&](const char* type, float u, float v, float yaw) {
+                    if (row)
+                        statics.place(app, type, x0 + u, z0 + v, yaw);
+                    else
+                        statics.place(app, type, x0 + v, z0 + u, yaw + 90);
+                };
                 for (int k = 0; k < 2; ++k) {
-                    statics.place(app, "Lamp", x0 + 2 + k * 16, z0 + 1, 0);
-                    statics.place(app, "Lamp", x0 + 2 + k * 16, z0 + 19, 180);
-                    statics.place(app, "Tree", x0 + at(4, 16), z0 + 1.5f, 0);
-                    statics.place(app, "Tree", x0 + at(4, 16), z0 + 18.5f, 0);
-                    statics.place(app, "Bench", x0 + 6 + k * 8, z0 + 0.6f, 0);
+                    put("Lamp", 2 + k * 16, 1, 0);
+                    put("Lamp", 2 + k * 16, 19, 180);
+                    put("Tree", at(4, 16), 1.5f, 0);
+                    put("Tree", at(4, 16), 18.5f, 0);
+                    put("Bench", 6 + k * 8, 0.6f, 0);
                 }
                 const int parked = 1 + rng.below(2);
-                for (int k = 0; k < parked; ++k)
-                    cars.place(app, rng.below(2) ? "Parked_car_1" : "Parked_car_2", x0 + 5 + k * 9, z0 + 4, 90);
+                for (int k = 0; k < parked; ++k) {
+                    const char* type = rng.below(2) ? "Parked_car_1" : "Parked_car_2";
+                    if (row)
+                        cars.place(app, type, x0 + 5 + k * 9, z0 + 4, 90);
+                    else
+                        cars.place(app, type, x0 + 4, z0 + 5 + k * 9, 0);
+                }
             } else {
                 // A block: two buildings, a fence round the plot, trees and benches in the yard.
                 const char* kinds[] = {"House_1", "House_2", "Tower_1", "Shop_1"};
@@ -159,6 +199,125 @@ Json streamer_json(const map_generator* gen, const char* name) {
                                      {"map_source", std::move(cells)}}}}})}};
 }
 
+// The traffic's roads: a crossing in every street crossing, two lanes (driving on the right) on every
+// street between two crossings, a waypoint every 10 m, and through each crossing the straight way and
+// the turns onto the streets that go on from there. The last waypoint before a crossing is its stop line.
+constexpr int kBlock = 4;                        // cells from one street to the next
+constexpr int kCrossings = (kCells - 1) / kBlock + 1;
+constexpr float kLaneOffset = 2.5f;              // from the street's middle
+constexpr float kTrafficSpeed = 50;              // km/h
+constexpr float kGreen = 12, kYellow = 3;
+
+struct Lanes {
+    std::vector<Json> waypoints;
+    std::vector<std::vector<int>> next;
+    int add(float x, float z, int crossing = -1, int axis = 0) {
+        Json w{{"position", vec({x, 0, z})}};
+        if (kTrafficSpeed != 50) w["speed_limit"] = kTrafficSpeed;
+        if (crossing >= 0) {
+            w["stop_crossing"] = crossing;
+            if (axis) w["stop_axis"] = axis;
+        }
+        waypoints.push_back(std::move(w));
+        next.emplace_back();
+        return static_cast<int>(waypoints.size()) - 1;
+    }
+};
+
+float centre(int a) { return a * kBlock * kCellSize + kCellSize / 2; }
+
+Json traffic_json() {
+    Lanes l;
+    // A lane between two crossings: its first and last waypoint, by road and direction.
+    struct Seg {
+        int first = -1, last = -1;
+    };
+    // dir 0 +x, 1 -x, 2 +z, 3 -z; segment from crossing (a, b) to its neighbour in that direction.
+    std::map<std::tuple<int, int, int>, Seg> segs;
+    const int dx[] = {1, -1, 0, 0}, dz[] = {0, 0, 1, -1};
+    auto crossing_id = [](int a, int b) { return b * kCrossings + a; };
+    for (int b = 0; b < kCrossings; ++b)
+        for (int a = 0; a < kCrossings; ++a)
+            for (int d = 0; d < 4; ++d) {
+                const int na = a + dx[d], nb = b + dz[d];
+                if (na < 0 || nb < 0 || na >= kCrossings || nb >= kCrossings) continue;
+                // Lateral offset to the right of the direction of travel (+x's right is -z).
+                const float off_x = d == 2 ? kLaneOffset : d == 3 ? -kLaneOffset : 0;
+                const float off_z = d == 0 ? -kLaneOffset : d == 1 ? kLaneOffset : 0;
+                Seg seg;
+                // From just past this crossing's cell to just short of the next one's.
+                const float from = (dx[d] + dz[d] > 0) ? 15 : -15, to = (dx[d] + dz[d] > 0) ? 65 : -65;
+                int prev = -1;
+                for (float t = from; std::abs(t) <= std::abs(to) + 0.01f; t += (to > 0 ? 10 : -10)) {
+                    const float x = centre(a) + (dx[d] ? t : off_x), z = centre(b) + (dz[d] ? t : off_z);
+                    const bool stop = std::abs(t) > std::abs(to) - 0.01f;
+                    const int w = l.add(x, z, stop ? crossing_id(na, nb) : -1, dz[d] ? 1 : 0);
+                    if (prev >= 0) l.next[prev].push_back(w);
+                    if (seg.first < 0) seg.first = w;
+                    seg.last = prev = w;
+                }
+                segs[{a, b, d}] = seg;
+            }
+    // Through each crossing: straight on, or a turn by the point where the two lanes cross.
+    const int right_of[] = {3, 2, 0, 1}, left_of[] = {2, 3, 1, 0};
+    for (auto& [key, in] : segs) {
+        const auto [a, b, d] = key;
+        const int ca = a + dx[d], cb = b + dz[d];  // the crossing this lane arrives at
+        auto out = [&](int nd) -> const Seg* {
+            auto it = segs.find({ca, cb, nd});
+            return it == segs.end() ? nullptr : &it->second;
+        };
+        if (const Seg* s = out(d)) l.next[in.last].push_back(s->first);
+        for (int nd : {right_of[d], left_of[d]}) {
+            const Seg* s = out(nd);
+            if (!s) continue;
+            // Where the incoming lane meets the outgoing one.
+            const Json& p_in = l.waypoints[in.last]["position"];
+            const Json& p_out = l.waypoints[s->first]["position"];
+            const float x = dx[d] ? p_out[0].get<float>() : p_in[0].get<float>();
+            const float z = dz[d] ? p_out[2].get<float>() : p_in[2].get<float>();
+            const int corner = l.add(x, z);
+            l.next[in.last].push_back(corner);
+            l.next[corner].push_back(s->first);
+        }
+    }
+    Json wps = Json::array();
+    for (size_t i = 0; i < l.waypoints.size(); ++i) {
+        Json w = l.waypoints[i];
+        w["next"] = l.next[i];
+        wps.push_back(std::move(w));
+    }
+    Json crossings = Json::array(), lights = Json::array();
+    for (int b = 0; b < kCrossings; ++b)
+        for (int a = 0; a < kCrossings; ++a) {
+            const float x = centre(a), z = centre(b);
+            // Neighbouring crossings change a few seconds apart, as a city's lights do.
+            const float phase = static_cast<float>((a * 7 + b * 11) % 30);
+            Json c{{"position", vec({x, 0, z})}};
+            if (phase != 0) c["phase"] = phase;
+            crossings.push_back(std::move(c));
+            for (int axis = 0; axis < 2; ++axis) {
+                const Vec3 at = axis == 0 ? Vec3(x - 11, 0, z - 11) : Vec3(x + 11, 0, z - 11);
+                Json fields{{"crossing", crossing_id(a, b)}};
+                if (axis) fields["axis"] = axis;
+                lights.push_back({{"name", "Light_" + std::to_string(a) + "_" + std::to_string(b) + (axis ? "_z" : "_x")},
+                                  {"transform", {{"position", vec(at)}}},
+                                  {"components", Json::array({Json{{"type", "TrafficLight"}, {"fields", std::move(fields)}}})}});
+            }
+        }
+    return Json{{"type", "Template"},
+                {"object",
+                 {{"name", "Traffic_network"},
+                  {"components",
+                   Json::array({Json{{"type", "TrafficNetwork"},
+                                     {"fields",
+                                      {{"green_time", num(kGreen)},
+                                       {"yellow_time", num(kYellow)},
+                                       {"crossings", std::move(crossings)},
+                                       {"waypoints", std::move(wps)}}}}})},
+                  {"children", std::move(lights)}}}};
+}
+
 bool write(const std::filesystem::path& p, const Json& j) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
@@ -190,12 +349,15 @@ int main(int argc, char** argv) {
     Json city{{"type", "Template"},
               {"object", {{"name", "City"}, {"children", Json::array({streamer_json(st, "City_static"), streamer_json(pc, "City_cars")})}}}};
     ok &= write(prefabs / "City" / "Streaming.json", city);
+    const Json traffic = traffic_json();
+    ok &= write(prefabs / "City" / "Traffic.json", traffic);
 
     size_t n_static = 0, n_cars = 0;
     for (auto& c : st->map_source)
         for (auto& s : c.source) n_static += s.target_transform.size();
     for (auto& c : pc->map_source)
         for (auto& s : c.source) n_cars += s.target_transform.size();
-    std::printf("baked %d x %d cells: %zu static objects, %zu parked cars\n", kCells, kCells, n_static, n_cars);
+    std::printf("baked %d x %d cells: %zu static objects, %zu parked cars, %zu traffic waypoints\n", kCells, kCells, n_static,
+                n_cars, traffic["object"]["components"][0]["fields"]["waypoints"].size());
     return ok ? 0 : 1;
 }

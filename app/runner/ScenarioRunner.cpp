@@ -12,6 +12,7 @@
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/PointerDispatcher.hpp"
 #include "platform/ui/UiTap.hpp"
+#include "platform/window/Snapshot.hpp"
 
 #include <fmt/format.h>
 
@@ -70,6 +71,9 @@ Objects:
   send PATH NAME [ARG]               sends a message by name (an error in the log when none answers)
   call PATH Component.Operation [ARG...]   calls a bound operation; one returning a routine starts it
   echo TEXT                          prints TEXT
+  screenshot FILE.png                draws the current frame off screen at the screen size (the
+                                     screen_width and screen_height settings) and writes it as a
+                                     PNG; needs a display (under CI: xvfb-run)
 
 Expectations (the first one that fails stops the script, exit status 1):
   expect pref KEY OP VALUE           a pref, read as the type it holds (a key never written reads as
@@ -343,6 +347,7 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::Send: return do_send(c);
         case CommandKind::Call: return do_call(c);
         case CommandKind::Echo: *out_ << c.name << '\n'; return true;
+        case CommandKind::Screenshot: return do_screenshot(c);
         case CommandKind::ExpectPref: return do_expect_pref(c);
         case CommandKind::ExpectField: return do_expect_field(c);
         case CommandKind::ExpectText: return do_expect_text(c);
@@ -438,6 +443,13 @@ bool ScenarioRunner::do_input(const ScriptCommand& c) {
         default: break;
     }
     return fail(c, kError, "not an input command");
+}
+
+bool ScenarioRunner::do_screenshot(const ScriptCommand& c) {
+    if (!snapshot_) snapshot_ = std::make_unique<Snapshot>();
+    std::string why;
+    if (!snapshot_->write(*app_, c.name, &why)) return fail(c, kError, "screenshot: " + why);
+    return true;
 }
 
 bool ScenarioRunner::do_tap(const ScriptCommand& c) {

@@ -17,6 +17,7 @@
 namespace qn {
 
 class App;
+class Snapshot;
 class Component;
 class GameObject;
 class Arg;
@@ -81,6 +82,7 @@ class ScenarioRunner {
     bool open_save(const ScriptCommand& c, const std::string& path);
     bool do_input(const ScriptCommand& c);
     bool do_tap(const ScriptCommand& c);
+    bool do_screenshot(const ScriptCommand& c);
     bool do_send(const ScriptCommand& c);
     bool do_call(const ScriptCommand& c);
     bool do_expect_pref(const ScriptCommand& c);
@@ -90,6 +92,7 @@ class ScenarioRunner {
 
     RunnerOptions options_;
     std::unique_ptr<App> owned_app_;
+    std::unique_ptr<Snapshot> snapshot_;  // opened by the first screenshot
     App* app_ = nullptr;
     std::ostream* out_;
     std::ostream* err_;

@@ -514,6 +514,13 @@ ParsedLine parse_script_line(std::string_view line, int line_number, ScriptComma
         while (!after.empty() && is_blank(after.back())) after.remove_suffix(1);
         c.name = std::string(after);
         ok = true;
+    } else if (word == "screenshot") {
+        c.kind = CommandKind::Screenshot;
+        ok = words(rest, c.name, error, "screenshot FILE.png");
+        if (ok && (c.name.size() < 5 || c.name.substr(c.name.size() - 4) != ".png")) {
+            error = "screenshot writes a PNG file: FILE.png";
+            ok = false;
+        }
     } else if (word == "save") {
         c.kind = CommandKind::Save;
         ok = words(rest, c.name, error, "save target (memory or a file)");

@@ -70,6 +70,7 @@ enum class CommandKind {
     Send,
     Call,
     Echo,
+    Screenshot,
     ExpectPref,
     ExpectField,
     ExpectText,

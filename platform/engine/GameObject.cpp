@@ -52,6 +52,7 @@ void GameObject::attach(std::unique_ptr<Component> c, ClassInfo* info) {
                 if (s == transform_) s = t;
             transform_->parent_ = nullptr;
             transform_->children_.clear();
+            t->set_watcher(transform_->watcher_, transform_->watch_slot_);
             components_[0] = std::move(c);
             transform_ = t;
             t->mark_dirty();

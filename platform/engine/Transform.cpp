@@ -20,6 +20,10 @@ void Transform::bind(Binder<Transform>& b) {
 
 void Transform::mark_dirty() {
     ++change_serial_;
+    if (watcher_ && !watch_pending_) {
+        watch_pending_ = true;
+        watcher_->transform_moved(*this, watch_slot_);
+    }
     if (dirty_) return;  // a dirty transform's children are dirty already
     dirty_ = true;
     on_pose_changed();

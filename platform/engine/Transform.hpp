@@ -4,6 +4,7 @@
 #include "platform/engine/Component.hpp"
 #include "platform/math/Math.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,19 @@
 namespace qn {
 
 enum class Space { Self, World };
+
+class Transform;
+
+// A system that mirrors transforms (physics) watches the ones it mirrors, so that it looks only at
+// what moved: it hears of the first change to a watched transform, or to one above it, after each
+// `watch_seen()`.
+class TransformWatcher {
+ public:
+    virtual void transform_moved(Transform& t, uint32_t slot) = 0;
+
+ protected:
+    ~TransformWatcher() = default;
+};
 
 class Transform : public Component {
  public:
@@ -62,6 +76,15 @@ class Transform : public Component {
     // Bumped by every change of any transform's local values or parent, so a system that mirrors
     // transforms (physics) can tell that nothing moved without looking at each one.
     static uint64_t change_serial() { return change_serial_; }
+    // One watcher per transform; `slot` is the watcher's own number for it. nullptr stops watching.
+    void set_watcher(TransformWatcher* w, uint32_t slot = 0) {
+        watcher_ = w;
+        watch_slot_ = slot;
+        watch_pending_ = false;
+    }
+    TransformWatcher* watcher() const { return watcher_; }
+    uint32_t watch_slot() const { return watch_slot_; }
+    void watch_seen() { watch_pending_ = false; }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -99,6 +122,9 @@ class Transform : public Component {
     std::vector<Transform*> children_;
 
     static inline uint64_t change_serial_ = 0;
+    TransformWatcher* watcher_ = nullptr;
+    uint32_t watch_slot_ = 0;
+    bool watch_pending_ = false;
     mutable bool dirty_ = true;
     mutable Mat4 world_{1.0f};
     mutable Quat world_rotation_{1, 0, 0, 0};

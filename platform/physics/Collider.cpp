@@ -2,25 +2,18 @@
 
 #include "platform/engine/App.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/physics/BulletConvert.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/PhysicsWorldState.hpp"
 
-#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
-#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
 
 #include <cmath>
 
 namespace qn {
-
-bool Bounds::contains(Vec3 p) const {
-    const Vec3 d = glm::abs(p - center);
-    return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
-}
-
-bool Bounds::intersects(const Bounds& o) const {
-    const Vec3 d = glm::abs(o.center - center);
-    const Vec3 r = extents + o.extents;
-    return d.x <= r.x && d.y <= r.y && d.z <= r.z;
-}
 
 void Collider::bind(Binder<Collider>& b) {
     b.property<bool>("isTrigger", [](const Collider& c) { return c.is_trigger_; },
@@ -72,15 +65,55 @@ bool Collider::check_finite(Vec3 v, const char* what) const {
 }
 
 Bounds Collider::bounds() const {
+    if (body_ && world_) world_->settle(body_);
     if (geom_.kind == ShapeKind::None) return {transform()->position(), Vec3(0)};
     Bounds b;
-    geom::aabb(geom_, b.center, b.extents);
+    Vec3 half;
+    geom::aabb(geom_, b.center, half);
+    b.size = half * 2.0f;
     return b;
 }
 
 Vec3 Collider::ClosestPoint(Vec3 point) const {
+    if (body_ && world_) world_->settle(body_);
     if (geom_.kind == ShapeKind::None) return point;
     return geom::closest_point(geom_, point);
+}
+
+bool Collider::build_shape(Vec3 scale) {
+    ShapeGeom g;
+    const bool ok = make_shape(scale, g) && all_finite(g.half) && std::isfinite(g.radius);
+    if (!ok) {
+        if (!degenerate_)
+            log_error("{} on '{}' has no size (scale {}); it takes no part in physics until it has one",
+                      class_info() ? class_info()->name : "Collider", object_name(), physics_detail::vec_text(scale));
+        degenerate_ = true;
+        geom_ = ShapeGeom{};
+        return false;
+    }
+    degenerate_ = false;
+    std::unique_ptr<btCollisionShape> shape;
+    switch (g.kind) {
+        case ShapeKind::Box: {
+            auto box = std::make_unique<btBoxShape>(to_bt(g.half));
+            // Keep the box's outer size; Bullet's default margin is deeper than a thin box.
+            box->setMargin(std::min(0.04f, 0.5f * std::min({g.half.x, g.half.y, g.half.z})));
+            shape = std::move(box);
+            break;
+        }
+        case ShapeKind::Sphere: shape = std::make_unique<btSphereShape>(g.radius); break;
+        case ShapeKind::Capsule: {
+            const float h = 2 * g.half_height;
+            if (g.axis == 0) shape = std::make_unique<btCapsuleShapeX>(g.radius, h);
+            else if (g.axis == 2) shape = std::make_unique<btCapsuleShapeZ>(g.radius, h);
+            else shape = std::make_unique<btCapsuleShape>(g.radius, h);
+            break;
+        }
+        case ShapeKind::None: return false;
+    }
+    bt_shape_ = std::move(shape);
+    geom_ = g;
+    return true;
 }
 
 }  // namespace qn

@@ -58,14 +58,20 @@ class Collider : public Component {
 
  private:
     friend class PhysicsWorld;
-    friend class WheelCollider;
+    friend class Rigidbody;  // a body builds its compound shape from its parts
+
+    // The shape for a world scale, logged once when it has no size; false then.
+    bool build_shape(Vec3 scale);
 
     bool is_trigger_ = false;
     Vec3 center_{0, 0, 0};
 
+ protected:
     // Kept by the physics world.
     PhysicsWorld* world_ = nullptr;
     uint32_t id_ = 0;
+
+ private:
     Rigidbody* body_ = nullptr;
     std::unique_ptr<btCollisionShape> bt_shape_;
     // Static colliders and triggers have an object of their own; solid parts of a body have none.

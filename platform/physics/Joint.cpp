@@ -91,7 +91,7 @@ void Joint::set_enable_collision(bool on) {
 }
 
 Vec3 Joint::anchor_in_body() const {
-    const btRigidBody& rb = *own_body_->bt_body_;
+    const btRigidBody& rb = *own_body_->bt_body();
     const btTransform& com = rb.getCenterOfMassTransform();
     return to_qn(com.inverse() * to_bt(transform()->transform_point(anchor_)));
 }

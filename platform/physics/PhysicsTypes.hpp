@@ -4,6 +4,7 @@
 #include "platform/engine/Binding.hpp"
 #include "platform/engine/Object.hpp"
 #include "platform/math/Math.hpp"
+#include "platform/render/Bounds.hpp"
 
 #include <vector>
 
@@ -33,19 +34,6 @@ enum RigidbodyConstraints : int {
 enum class RigidbodyInterpolation { None = 0, Interpolate = 1, Extrapolate = 2 };
 
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
-
-// An axis-aligned box in world space.
-struct Bounds {
-    Vec3 center{0, 0, 0};
-    Vec3 extents{0, 0, 0};  // half the size
-
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    Vec3 size() const { return extents * 2.0f; }
-    bool contains(Vec3 p) const;
-    bool intersects(const Bounds& o) const;
-    static Bounds from_min_max(Vec3 lo, Vec3 hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-};
 
 struct ContactPoint {
     Vec3 point{0, 0, 0};

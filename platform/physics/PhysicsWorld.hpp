@@ -14,12 +14,14 @@
 // Queries see the world as of the last sync; with auto-sync on (the default) every query and step first
 // takes in transforms that were moved by hand.
 #include "platform/engine/Service.hpp"
+#include "platform/engine/Transform.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/physics/ShapeGeometry.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 class btDefaultCollisionConfiguration;
@@ -34,6 +36,7 @@ struct btDbvt;
 namespace qn {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Joint;
 class WheelCollider;
@@ -46,7 +49,7 @@ struct StaticShape {
     ShapeGeom shape;
 };
 
-class PhysicsWorld : public Service {
+class PhysicsWorld : public Service, private TransformWatcher {
  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
@@ -67,7 +70,8 @@ class PhysicsWorld : public Service {
     void set_queries_hit_triggers(bool on) { queries_hit_triggers_ = on; }
     bool auto_sync_transforms() const { return auto_sync_; }
     void set_auto_sync_transforms(bool on) { auto_sync_ = on; }
-    // Takes in every transform moved by hand since the last sync.
+    // Takes in every transform moved by hand since the last sync (only those: the world hears of each
+    // transform it mirrors when it moves).
     void sync_transforms();
 
     // Queries. Directions need not be unit length; a zero or non-finite one finds nothing (and logs).
@@ -91,20 +95,18 @@ class PhysicsWorld : public Service {
     size_t body_count() const { return bodies_.size(); }
     // Colliders with an object of their own (static ones and triggers) plus parts of bodies.
     size_t collider_count() const { return collider_total_; }
+    // Pairs of colliders the broadphase has weighed so far (whether they may touch); it grows with
+    // the colliders that move near others, never with static colliders near each other.
+    uint64_t broadphase_pair_tests() const;
+    // Times a body's shape, centre of mass and inertia were built from its colliders so far.
+    uint64_t body_shape_builds() const { return body_shape_builds_; }
 
     // Details of the implementation (Bullet callbacks and the contact book-keeping).
     struct State;
     struct Filter;
     struct QueryCandidates;
 
- private:
-    friend class Collider;
-    friend class Rigidbody;
-    friend class Joint;
-    friend class WheelCollider;
-    friend class WheelVehicle;
-
-    // Membership, called by the components.
+    // Membership, called by the components as they enter and leave the world or change.
     void add_collider(Collider* c);
     void remove_collider(Collider* c);
     void collider_changed(Collider* c);
@@ -117,19 +119,27 @@ class PhysicsWorld : public Service {
     void remove_joint(Joint* j);
     void add_wheel(WheelCollider* w);
     void remove_wheel(WheelCollider* w);
+    // Moves a body to the pose its transform has now (a hand-made move is a teleport).
+    bool scan_body(Rigidbody* b);
+    // Takes in the parts a body gained since it was last looked at.
+    void settle(const Rigidbody* b);
+    // The ray a wheel casts: never its own body's colliders, never triggers, only layers that collide
+    // with the body's.
+    bool vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit);
+
+ private:
     // A rigid body (or nothing) as seen from a collider: the nearest one in the world, self included.
     Rigidbody* find_body(const Collider* c) const;
 
     // Placing colliders.
     void place_collider(Collider* c);
     void unplace_collider(Collider* c);
-    bool build_shape(Collider* c, Vec3 scale);
     void update_own_object(Collider* c);
     void rebuild_compound(Rigidbody* b);
     void update_mass(Rigidbody* b);
-    void body_frame(const Rigidbody* b, Vec3& pos, Quat& rot) const;
+    void settle_masses();
     void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);
-    void update_part_shapes(Rigidbody* b);
+    void update_part_shapes(Rigidbody* b, Vec3 pos, Quat rot);
     void wake_around(btCollisionObject* o);
     void index_own(Collider* c);
     void unindex_own(Collider* c);
@@ -142,12 +152,11 @@ class PhysicsWorld : public Service {
     void visit_box(Vec3 lo, Vec3 hi, F& f);
     template <class Wanted>
     Collider* nearest_ray_hit(Vec3 origin, Vec3 d, float& best, SweepResult& best_r, Wanted&& wanted);
-    void apply_gravity_flag(Rigidbody* b);
+    void add_to_bullet(btRigidBody* rb);
 
     // The step.
     void auto_sync();
     void scan_transforms();
-    bool scan_body(Rigidbody* b);
     void scan_own(Collider* c);
     void prepare_joints();
     void before_step(float dt);
@@ -158,12 +167,14 @@ class PhysicsWorld : public Service {
     void deliver_events();
     void exits_of(Collider* c, Rigidbody* body);
     void sync_if_changed();
+    void transform_moved(Transform& t, uint32_t slot) override;
+    void watch(Transform* t, Collider* c, Rigidbody* b);
+    void unwatch(Transform* t, Collider* c, Rigidbody* b);
     void refresh_aabb(btCollisionObject* o);
 
     // Queries.
     bool accepts(const Collider* c, uint32_t mask, bool triggers) const;
     bool hit_triggers(QueryTriggerInteraction q) const;
-    bool vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit);
 
     std::unique_ptr<State> s_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -179,18 +190,29 @@ class PhysicsWorld : public Service {
 
     std::vector<Collider*> own_;  // colliders with a Bullet object of their own
     std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> mass_pending_;  // bodies whose parts changed since their shape was built
+    std::unordered_map<const GameObject*, Rigidbody*> body_on_;  // the body in the world on an object
     std::vector<Joint*> joints_;
     size_t collider_total_ = 0;
+    uint64_t body_shape_builds_ = 0;
     uint32_t next_id_ = 1;
     uint32_t ignore_[32] = {};
     Vec3 gravity_{0, -9.81f, 0};
     bool queries_hit_triggers_ = true;
     bool auto_sync_ = true;
     bool stepping_ = false;
-    uint64_t synced_serial_ = 0;
+    // Transforms the world mirrors, by slot: the colliders and bodies on each; the slots of those that
+    // moved since the last sync; and the scan lists made from them.
+    struct Watched {
+        std::vector<Collider*> colliders;
+        std::vector<Rigidbody*> bodies;
+    };
+    std::vector<Watched> watched_;
+    std::vector<uint32_t> free_slots_;
+    std::vector<uint32_t> moved_;
+    std::vector<Rigidbody*> moved_bodies_;
+    std::vector<Collider*> moved_own_;
     int tree_changes_ = 0;  // static colliders added to the query tree since it was last rebalanced
-    int bt_changes_ = 0;    // the same for Bullet's broadphase
-    int quiet_steps_ = 0;
     float step_dt_ = 0.02f;
 };
 

@@ -142,6 +142,7 @@ void Rigidbody::set_angular_velocity(Vec3 w) {
 }
 
 Vec3 Rigidbody::center_of_mass() const {
+    if (world_) world_->settle(this);
     if (com_explicit_ || !bt_body_) return com_local_;
     const Vec3 s = glm::abs(transform()->lossy_scale());
     return {s.x > 0 ? com_frame_.x / s.x : 0, s.y > 0 ? com_frame_.y / s.y : 0, s.z > 0 ? com_frame_.z / s.z : 0};
@@ -161,23 +162,26 @@ void Rigidbody::reset_center_of_mass() {
 }
 
 Vec3 Rigidbody::world_center_of_mass() const {
+    if (world_) world_->settle(this);
     if (bt_body_) return to_qn(bt_body_->getCenterOfMassPosition());
     return transform()->transform_point(com_local_);
 }
 
 Vec3 Rigidbody::position() const {
+    if (world_) world_->settle(this);
     if (!bt_body_) return transform()->position();
     Vec3 p;
     Quat q;
-    world_->body_frame(this, p, q);
+    body_frame(p, q);
     return p;
 }
 
 Quat Rigidbody::rotation() const {
+    if (world_) world_->settle(this);
     if (!bt_body_) return transform()->rotation();
     Vec3 p;
     Quat q;
-    world_->body_frame(this, p, q);
+    body_frame(p, q);
     return q;
 }
 
@@ -222,6 +226,7 @@ void Rigidbody::MoveRotation(Quat q) {
 void Rigidbody::apply(Vec3 force, Vec3 torque, bool at_point, Vec3 point, ForceMode mode) {
     if (!check_finite(force, "force") || !check_finite(torque, "torque") || !check_finite(point, "point")) return;
     if (!bt_body_ || is_kinematic_) return;
+    world_->settle(this);
     btRigidBody& rb = *bt_body_;
     const bool per_mass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
     const bool impulse = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
@@ -274,6 +279,82 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::WakeUp() {
     if (bt_body_ && !is_kinematic_) bt_body_->activate(true);
+}
+
+// --- kept for the physics world -----------------------------------------------------------------
+
+void Rigidbody::clear_compound() {
+    btCompoundShape* compound = compound_.get();
+    while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+}
+
+bool Rigidbody::rebuild_mass() {
+    btCompoundShape* compound = compound_.get();
+    btRigidBody* rb = bt_body_.get();
+    clear_compound();
+
+    const Vec3 scale = glm::abs(transform()->lossy_scale());
+    const Vec3 old_com = com_frame_;
+    float total = 0;
+    Vec3 weighted{0, 0, 0};
+    for (Collider* c : solids_) {
+        const float v = geom::volume(c->geom_);
+        total += v;
+        weighted += c->body_pos_ * v;
+    }
+    if (com_explicit_) com_frame_ = scale * com_local_;
+    else com_frame_ = total > 0 ? weighted / total : Vec3(0);
+
+    Vec3 inertia{0, 0, 0};
+    for (Collider* c : solids_) {
+        const Vec3 offset = c->body_pos_ - com_frame_;
+        compound->addChildShape(to_bt(offset, c->body_rot_), c->bt_shape_.get());
+        const float m = total > 0 ? mass_ * geom::volume(c->geom_) / total : 0;
+        btVector3 local;
+        c->bt_shape_->calculateLocalInertia(m, local);
+        // Into the body frame (keeping the diagonal), then moved to the centre of mass.
+        const glm::mat3 r = glm::mat3_cast(c->body_rot_);
+        glm::mat3 diag(0.0f);
+        for (int k = 0; k < 3; ++k) diag[k][k] = local[k];
+        const glm::mat3 i_body = r * diag * glm::transpose(r);
+        const float d2 = glm::dot(offset, offset);
+        for (int k = 0; k < 3; ++k) inertia[k] += i_body[k][k] + m * (d2 - offset[k] * offset[k]);
+    }
+    if (solids_.empty()) inertia = Vec3(0.1f * mass_);
+    compound->recalculateLocalAabb();
+
+    if (is_kinematic_) rb->setMassProps(0, btVector3(0, 0, 0));
+    else rb->setMassProps(mass_, to_bt(glm::max(inertia, Vec3(1e-6f))));
+    rb->updateInertiaTensor();
+    return com_frame_ != old_com;
+}
+
+void Rigidbody::body_frame(Vec3& pos, Quat& rot) const {
+    const btTransform& t = bt_body_->getCenterOfMassTransform();
+    rot = normalized(to_qn(t.getRotation()));
+    pos = to_qn(t.getOrigin()) - rot * com_frame_;
+}
+
+void Rigidbody::apply_gravity(Vec3 gravity) {
+    btRigidBody* rb = bt_body_.get();
+    if (use_gravity_ && !is_kinematic_) {
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(to_bt(gravity));
+    } else {
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void Rigidbody::apply_drag(float dt) {
+    btRigidBody* rb = bt_body_.get();
+    btVector3 v = rb->getLinearVelocity() * (1 / (1 + drag_ * dt));
+    btVector3 w = rb->getAngularVelocity() * (1 / (1 + angular_drag_ * dt));
+    const float wl = w.length();
+    if (wl > max_angular_velocity_) w *= max_angular_velocity_ / wl;
+    rb->setLinearVelocity(v);
+    rb->setAngularVelocity(w);
+    pre_step_velocity_ = to_qn(v);
 }
 
 }  // namespace qn

@@ -83,12 +83,22 @@ class Rigidbody : public Component {
     void WakeUp();
 
     bool in_world() const { return bt_body_ != nullptr; }
+    // Bullet's body while in the world (joints and wheels act on it).
+    btRigidBody* bt_body() const { return bt_body_.get(); }
+    // Wheels were added, removed or retuned: the vehicle is built again at the next step.
+    void wheels_changed() { vehicle_dirty_ = true; }
 
  private:
     friend class PhysicsWorld;
-    friend class WheelVehicle;
-    friend class Joint;
-    friend class WheelCollider;
+
+    // Per-body work of the world's step. The compound shape, centre of mass and inertia from the
+    // colliders (true when the centre of mass moved); the pose of the object as Bullet holds it;
+    // gravity on or off; drag and the turning speed limit before a step.
+    bool rebuild_mass();
+    void clear_compound();
+    void body_frame(Vec3& pos, Quat& rot) const;
+    void apply_gravity(Vec3 gravity);
+    void apply_drag(float dt);
 
     bool check_finite(Vec3 v, const char* what) const;
     void apply(Vec3 force, Vec3 torque, bool at_point, Vec3 point, ForceMode mode);
@@ -124,7 +134,7 @@ class Rigidbody : public Component {
     Quat move_rotation_{1, 0, 0, 0};
     bool has_move_position_ = false;
     bool has_move_rotation_ = false;
-    bool shape_dirty_ = true;
+    bool mass_pending_ = false;
     bool vehicle_dirty_ = false;
     bool warned_no_collider_ = false;
     size_t list_index_ = SIZE_MAX;

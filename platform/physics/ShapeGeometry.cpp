@@ -388,5 +388,16 @@ bool box_overlaps(const ShapeGeom& g, const QueryBox& b) {
                          [&](Vec3 l, float reach) { return std::fabs(glm::dot(between, l)) <= reach; });
 }
 
+float volume(const ShapeGeom& g) {
+    switch (g.kind) {
+        case ShapeKind::Box: return 8 * g.half.x * g.half.y * g.half.z;
+        case ShapeKind::Sphere: return 4.18879f * g.radius * g.radius * g.radius;
+        case ShapeKind::Capsule:
+            return kPi * g.radius * g.radius * 2 * g.half_height + 4.18879f * g.radius * g.radius * g.radius;
+        case ShapeKind::None: break;
+    }
+    return 0;
+}
+
 }  // namespace geom
 }  // namespace qn

@@ -42,6 +42,7 @@ namespace geom {
 bool contains(const ShapeGeom& g, Vec3 p);
 // The point of the shape nearest to p (p itself when inside).
 Vec3 closest_point(const ShapeGeom& g, Vec3 p);
+float volume(const ShapeGeom& g);
 // Bounds of the shape: centre and half size.
 void aabb(const ShapeGeom& g, Vec3& center, Vec3& extents);
 

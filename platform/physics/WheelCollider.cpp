@@ -42,7 +42,7 @@ void WheelCollider::OnDisable() {
 }
 
 void WheelCollider::vehicle_changed() {
-    if (wheel_body_) wheel_body_->vehicle_dirty_ = true;
+    if (wheel_body_) wheel_body_->wheels_changed();
 }
 
 void WheelCollider::shape_changed() { vehicle_changed(); }

@@ -17,10 +17,10 @@ btRaycastVehicle::btVehicleTuning tuning() { return {}; }
 }  // namespace
 
 WheelVehicle::WheelVehicle(PhysicsWorld& world, Rigidbody& body, const std::vector<WheelCollider*>& wheels)
-    : btRaycastVehicle(tuning(), body.bt_body_.get(), &raycaster_), world_(world), body_(body), wheels_(wheels) {
+    : btRaycastVehicle(tuning(), body.bt_body(), &raycaster_), world_(world), body_(body), wheels_(wheels) {
     raycaster_.vehicle = this;
     setCoordinateSystem(0, 1, 2);
-    const btTransform com = body.bt_body_->getCenterOfMassTransform();
+    const btTransform com = body.bt_body()->getCenterOfMassTransform();
     btVehicleTuning t;
     for (size_t i = 0; i < wheels_.size(); ++i) {
         WheelCollider* w = wheels_[i];
@@ -41,7 +41,7 @@ WheelVehicle::~WheelVehicle() {
 }
 
 void WheelVehicle::before_step(float dt) {
-    const float mass = body_.mass_;
+    const float mass = body_.mass();
     bool drive = false;
     float steer_sum = 0;
     for (size_t i = 0; i < wheels_.size(); ++i) {
@@ -66,7 +66,7 @@ void WheelVehicle::before_step(float dt) {
         drive = drive || w->motor_torque_ != 0;
         steer_sum += w->steer_angle_;
     }
-    if (drive || steer_sum != last_steer_sum_) body_.bt_body_->activate(true);
+    if (drive || steer_sum != last_steer_sum_) body_.bt_body()->activate(true);
     last_steer_sum_ = steer_sum;
 }
 
@@ -83,7 +83,7 @@ void WheelVehicle::after_step(float dt) {
         w->suspension_length_ = w->grounded_ ? std::clamp(wi.m_raycastInfo.m_suspensionLength, 0.0f, w->suspension_distance_)
                                              : w->suspension_distance_;
         w->spin_ = std::fmod(wi.m_rotation, 2 * kPi);
-        const bool asleep = !body_.bt_body_->isActive();
+        const bool asleep = !body_.bt_body()->isActive();
         w->rpm_ = asleep ? 0 : wi.m_deltaRotation / dt * 60 / (2 * kPi);
         if (w->grounded_) {
             w->hit_.point = to_qn(wi.m_raycastInfo.m_contactPointWS);
@@ -119,7 +119,7 @@ void* WheelVehicle::Raycaster::castRay(const btVector3& from, const btVector3& t
     result.m_hitPointInWorld = to_bt(hit.point);
     result.m_hitNormalInWorld = to_bt(hit.normal);
     result.m_distFraction = hit.distance / len;
-    return v.body_.bt_body_.get();
+    return v.body_.bt_body();
 }
 
 }  // namespace qn

@@ -1,5 +1,7 @@
 #include "platform/render/Light.hpp"
 
+#include "platform/render/RenderSystem.hpp"
+
 namespace qn {
 
 void Light::bind(Binder<Light>& b) {
@@ -9,6 +11,17 @@ void Light::bind(Binder<Light>& b) {
         .field("range", &Light::range)
         .field("spotAngle", &Light::spotAngle)
         .field("shadows", &Light::shadows);
+}
+
+Light::~Light() {
+    if (system_index_ >= 0)
+        if (RenderSystem* s = RenderSystem::find()) s->remove_light(this);
+}
+
+void Light::OnEnable() { RenderSystem::get().add_light(this); }
+
+void Light::OnDisable() {
+    if (RenderSystem* s = RenderSystem::find()) s->remove_light(this);
 }
 
 }  // namespace qn

@@ -11,6 +11,10 @@ enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 class Light : public Component {
  public:
     static void bind(Binder<Light>& b);
+    ~Light() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     LightType type = LightType::Point;
     Color color = Color::white();
@@ -18,6 +22,10 @@ class Light : public Component {
     float range = 10;
     float spotAngle = 30;
     LightShadows shadows = LightShadows::None;
+
+ private:
+    friend class RenderSystem;
+    int system_index_ = -1;
 };
 
 }  // namespace qn

@@ -4,6 +4,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/GuiDrawer.hpp"
 #include "platform/render/GuiDrawerList.hpp"
+#include "platform/render/Light.hpp"
 #include "platform/render/Renderer.hpp"
 
 #include <cmath>
@@ -50,6 +51,21 @@ void RenderSystem::remove_camera(Camera* c) {
     cameras_.erase(cameras_.begin() + i);
     for (size_t k = i; k < cameras_.size(); ++k) cameras_[k]->system_index_ = static_cast<int>(k);
     c->system_index_ = -1;
+}
+
+void RenderSystem::add_light(Light* l) {
+    if (l->system_index_ >= 0) return;
+    l->system_index_ = static_cast<int>(lights_.size());
+    lights_.push_back(l);
+}
+
+void RenderSystem::remove_light(Light* l) {
+    const int i = l->system_index_;
+    if (i < 0 || i >= static_cast<int>(lights_.size()) || lights_[i] != l) return;
+    lights_[i] = lights_.back();
+    lights_[i]->system_index_ = i;
+    lights_.pop_back();
+    l->system_index_ = -1;
 }
 
 void RenderSystem::begin_frame() {

@@ -13,6 +13,7 @@
 namespace qn {
 
 class Camera;
+class Light;
 class Renderer;
 
 class RenderSystem : public Service {
@@ -28,6 +29,14 @@ class RenderSystem : public Service {
     void remove_renderer(Renderer* r);
     void add_camera(Camera* c);
     void remove_camera(Camera* c);
+    void add_light(Light* l);
+    void remove_light(Light* l);
+
+    // What a drawing front end reads: active and enabled renderers (in no order), cameras (in the order
+    // they were enabled) and lights.
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Light*>& lights() const { return lights_; }
 
     // Immediate-mode state.
     std::vector<GuiDraw> draws;
@@ -51,6 +60,7 @@ class RenderSystem : public Service {
 
     std::vector<Renderer*> renderers_;  // unordered (removal swaps the last one in)
     std::vector<Camera*> cameras_;      // in the order they were enabled
+    std::vector<Light*> lights_;        // unordered
     std::vector<Ref<Renderer>> left_while_visible_;
 };
 

@@ -89,6 +89,7 @@ bool Texture2D::load_image(std::span<const uint8_t> bytes) {
     for (int y = 0; y < h; ++y) std::memcpy(&px[row * (h - 1 - y)], data + row * y, row);
     stbi_image_free(data);
     pixels_ = std::move(px);
+    ++revision_;
     width_ = w;
     height_ = h;
     return true;
@@ -109,6 +110,7 @@ void Texture2D::set_pixel(int x, int y, Color c) {
     p[1] = to_byte(c.g);
     p[2] = to_byte(c.b);
     p[3] = to_byte(c.a);
+    ++revision_;
 }
 
 std::unique_ptr<Asset> Texture2D::load(const Json& data, const std::string& path) {

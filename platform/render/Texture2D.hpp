@@ -26,6 +26,8 @@ class Texture2D : public Texture {
     bool load_image(std::span<const uint8_t> bytes);
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Grows with every change of the pixels, so a copy on the graphics card knows when it is stale.
+    uint64_t revision() const { return revision_; }
     // Outside the image: clamped to the nearest edge pixel; an empty texture reads clear.
     Color get_pixel(int x, int y) const;
     void set_pixel(int x, int y, Color c);
@@ -36,6 +38,7 @@ class Texture2D : public Texture {
 
  private:
     std::vector<uint8_t> pixels_;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace qn

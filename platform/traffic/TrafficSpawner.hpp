@@ -1,18 +1,50 @@
 #pragma once
-// The traffic system's spawner. So far it only holds how many vehicles it keeps on the roads; the
-// spawning itself comes with the traffic system.
+// Keeps `vehicleAmount` traffic cars on the roads around the player: cars come in out of the main
+// camera's sight between the spawn distances, and go (kept for reuse) once far away, stuck or upside
+// down. At most one car comes in per frame, so raising the amount never stalls a frame.
 #include "platform/engine/Component.hpp"
+
+#include <string>
+#include <vector>
 
 namespace qn {
 
+class TrafficNetwork;
+
 class TrafficSpawner : public Component {
  public:
-    static void bind(Binder<TrafficSpawner>& b) {
-        b.field("vehicleAmount", &TrafficSpawner::vehicle_amount);
-        b.op("set_vehicle_amount", &TrafficSpawner::set_vehicle_amount);
-    }
+    static void bind(Binder<TrafficSpawner>& b);
+
     int vehicle_amount = 0;
+    std::vector<std::string> car_templates;  // resource paths, taken in turn
+    Ref<TrafficNetwork> network;              // found in the scene when not set
+    Ref<Transform> player;                    // the network's player when not set
+    float spawn_min_distance = 50;
+    float spawn_max_distance = 140;
+    float despawn_distance = 180;
+    float clearance = 12;      // metres free around a spawn point
+    float stuck_limit = 10;    // seconds a driver may stand without a reason
+    float upside_down_limit = 3;
+
     void set_vehicle_amount(int n) { vehicle_amount = n < 0 ? 0 : n; }
+    int active_count() const { return static_cast<int>(active_.size()); }
+    int made_count() const { return made_; }
+
+    void Update() override;
+
+ private:
+    TrafficNetwork* net();
+    Transform* followed();
+    bool try_spawn(TrafficNetwork& net, Vec3 around);
+    GameObject* take_car();
+    void park(size_t i);
+    bool seen(Vec3 p) const;
+
+    std::vector<Ref<GameObject>> active_;
+    std::vector<Ref<GameObject>> free_;
+    size_t next_template_ = 0;
+    int made_ = 0;
+    bool warned_templates_ = false;
 };
 
 }  // namespace qn

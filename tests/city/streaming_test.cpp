@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace qn;
 
 namespace {
@@ -190,19 +193,91 @@ TEST_F(Streaming, DeletePendingRecordCostsOneTickAndParkingAndPlacingShareATick)
     EXPECT_EQ(placed(), 1);
 }
 
-TEST_F(Streaming, CellLeavingWhileQueuedIsPlacedAllTheSame) {
+// Cases that once grew the queues without end or left objects standing in cells already left. Each
+// drives the player, lets the queues run dry, then walks to cell 10 and looks at what stands where.
+TEST_F(Streaming, QueuesStayBoundedAndNothingStaysBehind) {
+    struct Case {
+        const char* name;
+        std::function<void(Streaming&)> drive;
+        size_t max_queue;  // the records the window can hold in the cells driven through
+    } cases[] = {
+        {"cell-border jitter: the window flips every frame",
+         [](Streaming& t) {
+             for (int i = 0; i < 400; ++i) {
+                 t.at(i % 2 ? 20.01f : 19.99f, 15);
+                 t.frames(1);
+             }
+         },
+         12 * 8},
+        {"a cell left while its records wait",
+         [](Streaming& t) {
+             t.at(15, 5);
+             t.hold();
+             t.at(15, 35);
+             t.frames(1);
+             t.release();
+         },
+         16 * 8},
+        {"records whose cell, type or object has gone are dropped",
+         [](Streaming& t) {
+             t.gen->load_go.push_back({99, 0, 0});
+             t.gen->load_go.push_back({5, 7, 0});
+             t.gen->unload_go.push_back({-3, 0, 0});
+             t.gen->unload_go.push_back({5, 0, 9});
+             t.at(15, 35);
+             t.frames(3);
+         },
+         16 * 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        for (int k = 0; k < 8; ++k) put({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        at(25, 25);  // cell 10: leave cell 0 so the window starts at once
+        wait_for_target();
+        frames(20);
+        size_t longest = 0;
+        app.run_frames(1, 0.05f);
+        auto watch = [&] { longest = std::max({longest, gen->queued_placings(), gen->queued_parkings()}); };
+        watch();
+        c.drive(*this);
+        watch();
+        EXPECT_LE(longest, c.max_queue);
+        frames(60);  // the queues run dry where the drive ended
+        EXPECT_EQ(gen->queued_placings() + gen->queued_parkings(), 0u);
+        at(25, 25);
+        frames(60);
+        EXPECT_EQ(gen->queued_placings() + gen->queued_parkings(), 0u);
+        // Nothing stands outside the window of cell 10 (cells 5-7, 9-11, 13-15), and every object
+        // that stands has its record.
+        int loaded = 0;
+        for (int cell = 0; cell < 16; ++cell) {
+            for (const Temp_map_source& type : gen->map_source[static_cast<size_t>(cell)].source) {
+                loaded += type.target_transform[0].isLoaded;
+                if (cell % 4 == 0 || cell < 4) EXPECT_FALSE(type.target_transform[0].isLoaded) << "cell " << cell;
+            }
+        }
+        EXPECT_EQ(placed(), loaded);
+        for (auto& e : gen->pool)
+            for (auto& o : e.objects)
+                if (o) app.destroy_immediate(o.get());
+        app.destroy_immediate(gen->game_object());
+    }
+}
+
+TEST_F(Streaming, LongQueuesAreWorkedOffFasterShortOnesOnePerTick) {
     make();
-    put({0, 1, 2});
-    at(15, 5);  // cell 1: 0, 1, 2 queued (and 4, 5, 6: empty)
+    for (int k = 0; k < 48; ++k) put({6});
+    put({9, 10});
+    at(15, 5);  // cell 1: cells 4, 5, 6 enter with 48 records in cell 6
     wait_for_target();
-    frames(1);  // one placed
-    at(15, 35);  // far row: cells 0..2 leave the window while two still wait
-    frames(6);
-    // The placed one is parked; the two that waited are placed all the same and stay.
-    EXPECT_EQ(placed(), 2);
-    EXPECT_TRUE(rec(1).isLoaded);
-    EXPECT_TRUE(rec(2).isLoaded);
-    EXPECT_FALSE(gen->map_source[1].isLoad);
+    frames(30);  // one placing per tick would have placed 30 of them
+    EXPECT_EQ(placed(), 48);
+    at(15, 15);  // cell 5: cells 8, 9, 10 enter with one record each
+    frames(1);
+    EXPECT_EQ(placed(), 49);
+    frames(1);
+    EXPECT_EQ(placed(), 50);
 }
 
 TEST_F(Streaming, ReenteringBeforeParkingParksTheObjectWhenItsRecordComesUp) {

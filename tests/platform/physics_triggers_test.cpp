@@ -2,6 +2,8 @@
 // goes away in the middle of a contact.
 #include "physics_test_util.hpp"
 
+#include <algorithm>
+
 using namespace qn;
 using namespace qn::physics_test;
 
@@ -164,3 +166,46 @@ TEST_F(TriggerTest, ACallbackMayDestroyBothSidesImmediately) {
 }
 
 }  // namespace
+
+// Colliders of one static object never meet each other: hundreds of them, solid or trigger, heaped in
+// one place cost the broadphase work in proportion to their number, and what moves still finds them.
+TEST_F(PhysicsTest, ManyCollidersOnOneStaticObjectCostLinearBroadphaseWork) {
+    constexpr int kColliders = 200;
+    const uint64_t before = app.service<PhysicsWorld>().broadphase_pair_tests();
+    ContactProbe* probes[2] = {};
+    for (int trigger = 0; trigger < 2; ++trigger) {
+        const float x = trigger * 20.0f;
+        GameObject* heap = object(trigger ? "Triggers" : "Solids", {x, 0, 0});
+        for (int i = 0; i < kColliders; ++i) box(heap, {4, 1, 4}, trigger)->set_center({(i % 10) * 0.01f, -0.5f, (i / 10) * 0.01f});
+        GameObject* ball = object("Ball", {x, 0.6f, 0});
+        sphere(ball, 0.5f);
+        probes[trigger] = ball->add_component<ContactProbe>();
+        body(ball);
+    }
+    steps(30);
+    // Each collider may be weighed against its ball a few times, never against the others on its object
+    // (20,000 pairs per heap).
+    EXPECT_LT(app.service<PhysicsWorld>().broadphase_pair_tests() - before, uint64_t{2 * 20} * kColliders);
+    EXPECT_NEAR(probes[0]->transform()->position().y, 0.5f, 0.02f);  // rests on the solid heap
+    const auto& passed = probes[1]->events;
+    EXPECT_EQ(std::count(passed.begin(), passed.end(), "TriggerEnter Triggers"), kColliders);
+}
+
+// A body's colliders arriving one by one (a scene's object with a hundred of them) build the body's
+// shape once, and the body is whole when anything looks at it.
+TEST_F(PhysicsTest, ManyCollidersOnOneBodyBuildItsShapeOnce) {
+    constexpr int kColliders = 100;
+    floor();
+    // Set up while inactive, as a scene's object is before it starts.
+    GameObject* crate = object("Crate", {0, 0.3f, 0});
+    crate->set_active(false);
+    Rigidbody* rb = body(crate);
+    for (int i = 0; i < kColliders; ++i) box(crate, {0.5f, 0.5f, 0.5f})->set_center({i % 2 ? 1.0f : -1.0f, 0, 0});
+    const uint64_t before = app.service<PhysicsWorld>().body_shape_builds();
+    crate->set_active(true);
+    EXPECT_NEAR(rb->center_of_mass().x, 0, 1e-4f);
+    EXPECT_NEAR(rb->world_center_of_mass().y, 0.3f, 1e-4f);
+    steps(25);
+    EXPECT_LE(app.service<PhysicsWorld>().body_shape_builds() - before, uint64_t{3});
+    EXPECT_NEAR(crate->transform()->position().y, 0.25f, 0.02f);  // the half-metre boxes rest on the floor
+}

@@ -1,0 +1,156 @@
+// Drawing on the software GL of a virtual display (run under xvfb-run -a): a city frame at 1280 x 720
+// with the streamed city around the player, the city HUD's UI alone, and a grid of houses of growing
+// size to show that draw calls follow the kinds of things in view, not their number.
+#include "city/register.hpp"
+#include "core/register.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/register.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/ui/UiService.hpp"
+#include "platform/window/Snapshot.hpp"
+#include "player/register.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace qn;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+double median_ms(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2] * 1000.0;
+}
+
+struct City {
+    std::unique_ptr<App> app;
+    Snapshot snapshot;
+    FrameRenderer* renderer = nullptr;
+
+    bool open(benchmark::State& state) {
+        app = std::make_unique<App>(AppOptions{.seed = 1, .echo_log = false});
+        register_platform_classes();
+        register_core_classes();
+        register_player_classes();
+        register_city_classes();
+        Settings::set_data_dir(QUENNEL_DATA_DIR);
+        Settings::set("screen_width", kWidth);
+        Settings::set("screen_height", kHeight);
+        std::string why;
+        renderer = snapshot.renderer(&why);
+        if (!renderer) {
+            state.SkipWithError(("no display to draw with (run under xvfb-run -a): " + why).c_str());
+            return false;
+        }
+        SceneManager::load_scene(1);
+        // Long enough for the streamers to place what is around the player.
+        app->run_frames(240);
+        return true;
+    }
+};
+
+void BM_CityFrame(benchmark::State& state) {
+    City city;
+    if (!city.open(state)) return;
+    std::vector<double> times;
+    for (auto _ : state) {
+        city.app->step();
+        const auto t0 = std::chrono::steady_clock::now();
+        city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+        glFinish();
+        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(dt);
+        state.SetIterationTime(dt);
+    }
+    state.counters["median_ms"] = median_ms(times);
+    state.counters["draw_calls"] = city.renderer->scene_stats().draw_calls + city.renderer->ui_draw_calls();
+    state.counters["world_draw_calls"] = city.renderer->scene_stats().draw_calls;
+    state.counters["instances"] = city.renderer->scene_stats().instances;
+}
+BENCHMARK(BM_CityFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+
+void BM_CityHudUiFrame(benchmark::State& state) {
+    City city;
+    if (!city.open(state)) return;
+    const GLuint fbo = city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+    UiService& ui = city.app->service<UiService>();
+    std::vector<double> times;
+    for (auto _ : state) {
+        city.app->step();
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFinish();
+        const auto t0 = std::chrono::steady_clock::now();
+        city.renderer->ui().draw(ui, kWidth, kHeight);
+        glFinish();
+        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(dt);
+        state.SetIterationTime(dt);
+    }
+    state.counters["median_ms"] = median_ms(times);
+    state.counters["ui_draw_calls"] = city.renderer->ui_draw_calls();
+}
+BENCHMARK(BM_CityHudUiFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// An N x N grid of houses in four colours, all in view from above.
+void BM_GridDrawCalls(benchmark::State& state) {
+    App app({.seed = 1, .echo_log = false});
+    register_platform_classes();
+    Settings::set("screen_width", kWidth);
+    Settings::set("screen_height", kHeight);
+    Snapshot snapshot;
+    std::string why;
+    FrameRenderer* renderer = snapshot.renderer(&why);
+    if (!renderer) {
+        state.SkipWithError(("no display to draw with (run under xvfb-run -a): " + why).c_str());
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Material>> materials;
+    for (int k = 0; k < 4; ++k) {
+        materials.push_back(std::make_unique<Material>("House " + std::to_string(k)));
+        materials.back()->set_color({0.3f + 0.15f * k, 0.5f, 0.7f - 0.1f * k, 1});
+    }
+    const float side = 400;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            GameObject* go = app.create_object("House");
+            go->transform()->set_position({(i + 0.5f) * side / n - side / 2, 0, (j + 0.5f) * side / n - side / 2});
+            go->transform()->set_local_scale(Vec3{side / n * 0.6f});
+            auto* r = go->add_component<MeshRenderer>();
+            r->set_mesh("Box");
+            r->set_shared_material(materials[(i + j) % 4].get());
+        }
+    GameObject* cam = app.create_object("Camera");
+    cam->add_component<Camera>()->farClipPlane = 2000;
+    cam->transform()->set_position({0, 500, 0});
+    cam->transform()->set_rotation(euler(90, 0, 0));
+    app.step();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        renderer->render_offscreen(app, kWidth, kHeight);
+        glFinish();
+        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(dt);
+        state.SetIterationTime(dt);
+    }
+    state.counters["median_ms"] = median_ms(times);
+    state.counters["draw_calls"] = renderer->scene_stats().draw_calls;
+    state.counters["instances"] = renderer->scene_stats().instances;
+}
+BENCHMARK(BM_GridDrawCalls)->Arg(10)->Arg(40)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,153 @@
+#pragma once
+// What the parts of the physics world share: the tags on Bullet's objects, the broadphase filter and
+// the contact book-keeping. Included by the physics files only.
+#include "platform/engine/GameObject.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/Rigidbody.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qn {
+
+namespace physics_detail {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// Queries reach at most this far: the broadphase needs an end point.
+constexpr float kFar = 1e5f;
+// Solid contacts count while the shapes are this close; triggers only when they overlap.
+constexpr float kContactSlop = 0.01f;
+// A cast starting this deep inside a collider is said to start inside it.
+constexpr float kStartOverlap = 1e-4f;
+constexpr int kTagBody = 1;
+constexpr int kTagCollider = 2;
+// A static collider wider than this (half extent, metres) stays out of the query trees.
+constexpr float kHugeExtent = 50;
+// How far a moving collider may move before its leaf in the query tree moves (metres).
+constexpr float kLeafMargin = 0.05f;
+
+inline uint64_t pair_key(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); }
+
+inline std::string vec_text(Vec3 v) { return "(" + to_text(v.x) + ", " + to_text(v.y) + ", " + to_text(v.z) + ")"; }
+
+// Calls `f` for every component of an active object, holding references so that a callback may
+// destroy anything, itself included.
+template <class F>
+void each_component(GameObject* go, F&& f) {
+    if (!go || !go->active_in_hierarchy()) return;
+    Ref<GameObject> keep(go);
+    Ref<Component> inline_refs[8];
+    std::vector<Ref<Component>> more;
+    const auto& list = go->components();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i < 8) inline_refs[i] = list[i].get();
+        else more.emplace_back(list[i].get());
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!keep || !keep->active_in_hierarchy()) return;
+        Component* c = i < 8 ? inline_refs[i].get() : more[i - 8].get();
+        if (c && c != go->transform()) f(c);
+    }
+}
+
+}  // namespace physics_detail
+
+using physics_detail::kTagBody;
+using physics_detail::kTagCollider;
+
+struct PhysicsWorld::Filter : btOverlapFilterCallback {
+    mutable uint64_t tests = 0;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        ++tests;
+        const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        const Rigidbody* b0 = body_of(o0);
+        const Rigidbody* b1 = body_of(o1);
+        if (!b0 && !b1) return false;  // two static colliders never meet
+        return b0 != b1;               // nor do the parts of one body
+    }
+    static const Rigidbody* body_of(const btCollisionObject* o) {
+        if (o->getUserIndex() == kTagBody) return static_cast<const Rigidbody*>(o->getUserPointer());
+        if (o->getUserIndex() == kTagCollider) return static_cast<const Collider*>(o->getUserPointer())->body_;
+        return nullptr;
+    }
+    // The layer and body that decide whether a pair collides now.
+    static bool allowed(const PhysicsWorld& w, const btCollisionObject* o0, const btCollisionObject* o1) {
+        int l0 = 0, l1 = 0;
+        if (!side(o0, l0) || !side(o1, l1)) return false;
+        return !w.layer_collision_ignored(l0, l1);
+    }
+    static bool side(const btCollisionObject* o, int& layer) {
+        const Rigidbody* b = body_of(o);
+        if (b && !b->detect_collisions_) return false;
+        if (o->getUserIndex() == kTagBody) layer = b->game_object()->layer();
+        else if (o->getUserIndex() == kTagCollider) layer = static_cast<const Collider*>(o->getUserPointer())->game_object()->layer();
+        else return false;
+        return true;
+    }
+};
+
+struct PhysicsWorld::State {
+    struct Pair {
+        Ref<Collider> a, b;  // a entered the world first
+        uint32_t ida = 0, idb = 0;
+        bool trigger = false;
+        bool entered = false;
+        uint64_t touched = 0;
+    };
+    struct Touch {
+        uint64_t key;
+        uint32_t seq;  // order of finding, kept among the touches of one pair
+        Collider* a;
+        Collider* b;
+        Vec3 point;
+        Vec3 normal;  // from b toward a
+        float distance;
+    };
+    enum class Kind { Enter, Stay, Exit };
+    struct Event {
+        uint64_t key;
+        Kind kind;
+        bool trigger;
+        Ref<Collider> a, b;
+        uint32_t ida, idb;
+        size_t first = 0, count = 0;  // into touches
+        Vec3 vel_a{0, 0, 0}, vel_b{0, 0, 0};
+    };
+    using PairMap = std::unordered_map<uint64_t, Pair>;
+    PairMap pairs;
+    // Entries of pairs that ended, kept for pairs that begin: contacts coming and going allocate nothing.
+    std::vector<PairMap::node_type> spare;
+    std::pair<PairMap::iterator, bool> add_pair(uint64_t key) {
+        if (auto it = pairs.find(key); it != pairs.end()) return {it, false};
+        if (spare.empty()) return pairs.try_emplace(key);
+        PairMap::node_type node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        node.mapped() = Pair{};
+        return {pairs.insert(std::move(node)).position, true};
+    }
+    PairMap::iterator erase_pair(PairMap::iterator it) {
+        auto next = std::next(it);
+        spare.push_back(pairs.extract(it));
+        return next;
+    }
+    std::vector<Touch> touches;
+    std::vector<Event> events;
+    // What collision callbacks receive, its contact list kept from one to the next.
+    Collision collision;
+    uint64_t step_no = 0;
+    Filter filter;
+    std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
+    bool ray_stack_busy = false;
+};
+}  // namespace qn

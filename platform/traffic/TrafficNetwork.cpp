@@ -1,0 +1,116 @@
+#include "platform/traffic/TrafficNetwork.hpp"
+
+#include "platform/engine/App.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/engine/Time.hpp"
+#include "platform/math/Random.hpp"
+#include "platform/traffic/TrafficDriver.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qn {
+
+void TrafficWaypoint::bind(RecordBinder<TrafficWaypoint>& b) {
+    b.field("position", &TrafficWaypoint::position);
+    b.field("next", &TrafficWaypoint::next);
+    b.field("speed_limit", &TrafficWaypoint::speed_limit);
+    b.field("stop_crossing", &TrafficWaypoint::stop_crossing);
+    b.field("stop_axis", &TrafficWaypoint::stop_axis);
+}
+
+void TrafficCrossing::bind(RecordBinder<TrafficCrossing>& b) {
+    b.field("position", &TrafficCrossing::position);
+    b.field("phase", &TrafficCrossing::phase);
+}
+
+void TrafficNetwork::bind(Binder<TrafficNetwork>& b) {
+    b.field("waypoints", &TrafficNetwork::waypoints);
+    b.field("crossings", &TrafficNetwork::crossings);
+    b.field("green_time", &TrafficNetwork::green_time);
+    b.field("yellow_time", &TrafficNetwork::yellow_time);
+    b.field("player", &TrafficNetwork::player);
+}
+
+void TrafficNetwork::Awake() { check(); }
+
+TrafficNetwork* TrafficNetwork::find() { return App::current().find_object_of_type<TrafficNetwork>(); }
+
+// Links that cannot be driven go: out of range, to the waypoint itself, or of zero length. Dead ends
+// stay (a driver stops there and its spawner takes it back) but are counted and reported once.
+void TrafficNetwork::check() {
+    int dropped = 0;
+    dead_ends_ = 0;
+    std::vector<bool> reached(waypoints.size(), false);
+    for (size_t i = 0; i < waypoints.size(); ++i) {
+        TrafficWaypoint& w = waypoints[i];
+        if (!std::isfinite(w.position.x) || !std::isfinite(w.position.y) || !std::isfinite(w.position.z)) {
+            dropped += static_cast<int>(w.next.size());
+            w.next.clear();
+        }
+        auto bad = [&](int n) {
+            if (!is_waypoint(n) || n == static_cast<int>(i)) return true;
+            const Vec3 d = waypoints[n].position - w.position;
+            return !(glm::dot(d, d) > 1e-6f) || !std::isfinite(glm::dot(d, d));
+        };
+        const size_t before = w.next.size();
+        w.next.erase(std::remove_if(w.next.begin(), w.next.end(), bad), w.next.end());
+        dropped += static_cast<int>(before - w.next.size());
+        for (int n : w.next) reached[n] = true;
+        if (w.next.empty()) ++dead_ends_;
+        if (!std::isfinite(w.speed_limit) || w.speed_limit < 0) w.speed_limit = 0;
+        if (w.stop_crossing >= static_cast<int>(crossings.size())) w.stop_crossing = -1;
+    }
+    const auto unreached = std::count(reached.begin(), reached.end(), false);
+    if (dropped > 0) log_warning("Traffic: {} lane links that cannot be driven were dropped", dropped);
+    if (dead_ends_ > 0) log_warning("Traffic: {} waypoints lead nowhere; drivers stop there", dead_ends_);
+    if (!waypoints.empty() && unreached == static_cast<long>(waypoints.size()))
+        log_warning("Traffic: no waypoint leads to another");
+}
+
+TrafficLightState TrafficNetwork::light(int crossing, int axis, float t) const {
+    if (crossing < 0 || static_cast<size_t>(crossing) >= crossings.size()) return TrafficLightState::Green;
+    const float half = std::max(0.0f, green_time) + std::max(0.0f, yellow_time);
+    if (!(half > 0) || !std::isfinite(half)) return TrafficLightState::Green;
+    const float c = repeat(t + crossings[crossing].phase, 2 * half);
+    // The first half belongs to the x axis, the second to z.
+    const bool own_half = (c < half) == (axis == 0);
+    if (!own_half) return TrafficLightState::Red;
+    const float in_half = c < half ? c : c - half;
+    return in_half < green_time ? TrafficLightState::Green : TrafficLightState::Yellow;
+}
+
+TrafficLightState TrafficNetwork::light(int crossing, int axis) const { return light(crossing, axis, Time::time()); }
+
+int TrafficNetwork::nearest_waypoint(Vec3 p) const {
+    int best = -1;
+    float best_d = 0;
+    for (size_t i = 0; i < waypoints.size(); ++i) {
+        const Vec3 d = waypoints[i].position - p;
+        const float dd = glm::dot(d, d);
+        if (best < 0 || dd < best_d) {
+            best = static_cast<int>(i);
+            best_d = dd;
+        }
+    }
+    return best;
+}
+
+int TrafficNetwork::pick_next(int i) const {
+    if (!is_waypoint(i)) return -1;
+    const auto& next = waypoints[i].next;
+    if (next.empty()) return -1;
+    return next.size() == 1 ? next[0] : next[random_index(static_cast<int>(next.size()))];
+}
+
+void TrafficNetwork::add_driver(TrafficDriver* d) {
+    for (auto& r : drivers_)
+        if (r.get() == d) return;
+    drivers_.emplace_back(d);
+}
+
+void TrafficNetwork::remove_driver(TrafficDriver* d) {
+    std::erase_if(drivers_, [d](const Ref<TrafficDriver>& r) { return !r || r.get() == d; });
+}
+
+}  // namespace qn

@@ -1,0 +1,158 @@
+#include "platform/traffic/TrafficSpawner.hpp"
+
+#include "platform/engine/GameObject.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/math/Random.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/scene/Instantiate.hpp"
+#include "platform/scene/Resources.hpp"
+#include "platform/traffic/LaneNavigation.hpp"
+#include "platform/traffic/TrafficDriver.hpp"
+#include "platform/traffic/TrafficNetwork.hpp"
+
+#include <cmath>
+
+namespace qn {
+
+namespace {
+constexpr int kSpawnSamples = 8;
+}
+
+void TrafficSpawner::bind(Binder<TrafficSpawner>& b) {
+    b.field("vehicleAmount", &TrafficSpawner::vehicle_amount);
+    b.field("car_templates", &TrafficSpawner::car_templates);
+    b.field("network", &TrafficSpawner::network);
+    b.field("player", &TrafficSpawner::player);
+    b.field("spawn_min_distance", &TrafficSpawner::spawn_min_distance);
+    b.field("spawn_max_distance", &TrafficSpawner::spawn_max_distance);
+    b.field("despawn_distance", &TrafficSpawner::despawn_distance);
+    b.field("clearance", &TrafficSpawner::clearance);
+    b.field("stuck_limit", &TrafficSpawner::stuck_limit);
+    b.field("upside_down_limit", &TrafficSpawner::upside_down_limit);
+    b.property("active_count", &TrafficSpawner::active_count);
+    b.property("made_count", &TrafficSpawner::made_count);
+    b.op("set_vehicle_amount", &TrafficSpawner::set_vehicle_amount);
+}
+
+TrafficNetwork* TrafficSpawner::net() {
+    if (!network) network = TrafficNetwork::find();
+    return network.get();
+}
+
+Transform* TrafficSpawner::followed() {
+    if (Transform* p = player.get()) return p;
+    TrafficNetwork* n = net();
+    return n ? n->player.get() : nullptr;
+}
+
+bool TrafficSpawner::seen(Vec3 p) const {
+    Camera* cam = Camera::main();
+    if (!cam) return false;
+    const Vec3 v = cam->WorldToViewportPoint(p);
+    return v.z > 0 && v.x > -0.1f && v.x < 1.1f && v.y > -0.1f && v.y < 1.1f;
+}
+
+void TrafficSpawner::park(size_t i) {
+    if (GameObject* go = active_[i].get()) {
+        go->set_active(false);
+        free_.push_back(active_[i]);
+    }
+    active_[i] = active_.back();
+    active_.pop_back();
+}
+
+GameObject* TrafficSpawner::take_car() {
+    while (!free_.empty()) {
+        Ref<GameObject> r = free_.back();
+        free_.pop_back();
+        if (GameObject* go = r.get()) return go;
+    }
+    if (car_templates.empty()) {
+        if (!warned_templates_) log_warning("Traffic: the spawner has no car templates");
+        warned_templates_ = true;
+        return nullptr;
+    }
+    const std::string& path = car_templates[next_template_++ % car_templates.size()];
+    Template* t = Resources::load_template(path);
+    GameObject* go = t ? instantiate(t, transform()) : nullptr;
+    if (!go) {
+        if (!warned_templates_) log_warning("Traffic: no car template at '{}'", path);
+        warned_templates_ = true;
+        return nullptr;
+    }
+    if (!go->get_component<TrafficDriver>() || !go->get_component<LaneNavigation>()) {
+        log_warning("Traffic: the car template '{}' has no driver or lane navigation", path);
+        go->set_active(false);
+        free_.clear();
+        car_templates.clear();
+        return nullptr;
+    }
+    ++made_;
+    return go;
+}
+
+bool TrafficSpawner::try_spawn(TrafficNetwork& n, Vec3 around) {
+    const int count = static_cast<int>(n.waypoints.size());
+    if (count == 0) return false;
+    for (int k = 0; k < kSpawnSamples; ++k) {
+        const int w = random_index(count);
+        const TrafficWaypoint& wp = n.waypoints[w];
+        if (wp.next.empty()) continue;
+        Vec3 flat = wp.position - around;
+        flat.y = 0;
+        const float d = glm::length(flat);
+        if (d < spawn_min_distance || d > spawn_max_distance || seen(wp.position)) continue;
+        bool clear = true;
+        for (const Ref<GameObject>& r : active_) {
+            GameObject* go = r.get();
+            if (go && glm::length(go->transform()->position() - wp.position) < clearance) {
+                clear = false;
+                break;
+            }
+        }
+        if (!clear) continue;
+        GameObject* car = take_car();
+        if (!car) return false;
+        Vec3 dir = n.waypoints[wp.next[0]].position - wp.position;
+        dir.y = 0;
+        car->transform()->set_position(wp.position + Vec3(0, 0.3f, 0));
+        car->transform()->set_rotation(look_rotation(glm::normalize(dir), {0, 1, 0}));
+        if (auto* rb = car->get_component<Rigidbody>()) {
+            rb->set_velocity(Vec3(0));
+            rb->set_angular_velocity(Vec3(0));
+        }
+        car->set_active(true);
+        car->get_component<LaneNavigation>()->place_at(w);
+        car->get_component<TrafficDriver>()->reset_state();
+        active_.emplace_back(car);
+        return true;
+    }
+    return false;
+}
+
+void TrafficSpawner::Update() {
+    Transform* p = followed();
+    TrafficNetwork* n = net();
+    if (!p || !n) return;
+    const Vec3 around = p->position();
+    for (size_t i = active_.size(); i-- > 0;) {
+        GameObject* go = active_[i].get();
+        if (!go || !go->active_self()) {
+            active_[i] = active_.back();
+            active_.pop_back();
+            continue;
+        }
+        Vec3 flat = go->transform()->position() - around;
+        flat.y = 0;
+        auto* d = go->get_component<TrafficDriver>();
+        const bool stuck = d && (d->stuck_time > stuck_limit || d->upside_down_time > upside_down_limit);
+        const bool too_many = static_cast<int>(active_.size()) > vehicle_amount;
+        if (glm::length(flat) > despawn_distance || ((stuck || too_many) && !seen(go->transform()->position())))
+            park(i);
+    }
+    if (static_cast<int>(active_.size()) < vehicle_amount) try_spawn(*n, around);
+}
+
+}  // namespace qn

@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the drawing tests: an App with the game's classes, scenes run through the scenario runner,
+// and pictures of the frame.
+#include "app/runner/ScenarioRunner.hpp"
+#include "city/register.hpp"
+#include "core/register.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/register.hpp"
+#include "platform/window/Snapshot.hpp"
+#include "player/register.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qn::test {
+
+inline float luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+inline float mean_luminance(const Picture& p) {
+    double sum = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) sum += luminance(p.at(x, y));
+    return static_cast<float>(sum / (static_cast<double>(p.width) * p.height));
+}
+
+inline bool near(Color a, Color b, float tol = 0.02f) {
+    return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+struct DrawFixture : ::testing::Test {
+    App app{{.seed = 5, .echo_log = false}};
+    std::ostringstream runner_out;
+    Snapshot snapshot;
+
+    void SetUp() override {
+        register_platform_classes();
+        register_core_classes();
+        register_player_classes();
+        register_city_classes();
+        Settings::set_data_dir(QUENNEL_DATA_DIR);
+        Settings::set("screen_width", 320);
+        Settings::set("screen_height", 180);
+    }
+    void TearDown() override { Settings::reset(); }
+
+    // Runs script lines against this App; fails the test on a failed line.
+    void run(const std::string& script) {
+        ScenarioRunner runner(app, {.echo_log = false, .save_path = "", .out = &runner_out, .err = &runner_out});
+        ASSERT_EQ(runner.run_text(script), 0) << runner.message() << "\n" << runner_out.str();
+    }
+    Picture picture() {
+        std::string why;
+        Picture p = snapshot.capture(app, &why);
+        EXPECT_GT(p.width, 0) << why;
+        return p;
+    }
+};
+
+}  // namespace qn::test
