@@ -200,8 +200,9 @@ void App::run_pending_starts() {
         }
     }
     if (!pending_start_.empty())
-        log_warning("Start: {} components still waiting after {} rounds of starts creating components; they start next frame",
-                    pending_start_.size(), kStartRounds);
+        log_warning(
+            "Start: {} components still waiting after {} rounds of starts creating components; they start next frame",
+            pending_start_.size(), kStartRounds);
 }
 
 void App::activation_changed(GameObject* root) {
