@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
                    "starts on it instead of an in-memory store");
     cli.add_option("--set", overrides, "Overrides a setting, NAME=VALUE (repeatable), after data/settings.json");
     cli.add_option("--seed", game.seed, "Seeds the random source (default: the clock; scripts start on 1)");
-    auto* frames_opt = cli.add_option("--frames", frames, "Game: stops after N frames of 1/60 s")
+    auto* frames_opt = cli.add_option("--frames", frames, "Game: stops after N frames (of 1/60 s when headless)")
                            ->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", seconds, "Game: stops after S seconds of game time (default off a terminal: 60)")
         ->check(CLI::NonNegativeNumber)

@@ -4,6 +4,8 @@
 // its line here.
 #include "city/register.hpp"
 #include "core/register.hpp"
+#include "jobs/register.hpp"
+#include "missions/register.hpp"
 #include "player/register.hpp"
 
 namespace qn {
@@ -12,6 +14,8 @@ void register_game_classes() {
     register_core_classes();
     register_player_classes();
     register_city_classes();
+    register_missions_classes();
+    register_jobs_classes();
 }
 
 }  // namespace qn

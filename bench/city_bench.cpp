@@ -1,12 +1,14 @@
-// The city scene as the game runs it, with the player moved along fixed routes at walking, running and
-// driving pace for five game minutes: the whole frame's time (median, p99, worst), how long the
-// streamers' queues grow, and how many streamed objects stand in cells outside the window. Then the
-// heap: a warm city frame, walking and at driving pace, must not allocate.
+// The city scene as the game runs it, with the player moved along fixed routes at running and driving
+// pace for five game minutes: the whole frame's time (median, p99, worst; wall clock, and this thread's
+// CPU time, which leaves out the moments a busy machine gives to other processes), the streamers' own
+// share, how long their queues grow, and how many streamed objects stand in cells outside the window
+// after one minute and after five. Then the heap: a warm city frame, walking and at driving pace, must
+// not allocate (the benchmark fails if one does).
 #include "city/map_generator.hpp"
 #include "city/register.hpp"
 #include "core/register.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/engine/Log.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/SceneManager.hpp"
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "bench/AllocationCounter.hpp"
 
@@ -60,6 +64,13 @@ Vec3 route_at(Route r, float d, long frame) {
         }
     }
     return {};
+}
+
+// This thread's CPU time: a frame's own cost, without the time the machine gave to other processes.
+double thread_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 const char* route_name(Route r) { return r == Route::Streets ? "streets" : r == Route::Diagonal ? "diagonal" : "border"; }
@@ -134,14 +145,17 @@ void BM_CityDrive(benchmark::State& state) {
             state.SkipWithError(city.error.c_str());
             return;
         }
-        std::vector<double> times, streamer_times;
+        std::vector<double> times, cpu_times, streamer_times;
         times.reserve(kFiveMinutes);
+        cpu_times.reserve(kFiveMinutes);
         streamer_times.reserve(kFiveMinutes);
         size_t max_load = 0, max_unload = 0;
         long outside_first_minute = 0;
         for (long i = 0; i < kFiveMinutes; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = thread_seconds();
             streamer_times.push_back(city.step(route, speed));
+            cpu_times.push_back(thread_seconds() - c0);
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             max_load = std::max(max_load, city.placings());
             max_unload = std::max(max_unload, city.parkings());
@@ -156,6 +170,9 @@ void BM_CityDrive(benchmark::State& state) {
         state.counters["median_us"] = sorted[sorted.size() / 2] * 1e6;
         state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] * 1e6;
         state.counters["worst_us"] = sorted.back() * 1e6;
+        std::sort(cpu_times.begin(), cpu_times.end());
+        state.counters["cpu_p99_us"] = cpu_times[cpu_times.size() * 99 / 100] * 1e6;
+        state.counters["cpu_worst_us"] = cpu_times.back() * 1e6;
         std::sort(streamer_times.begin(), streamer_times.end());
         state.counters["streamers_median_us"] = streamer_times[streamer_times.size() / 2] * 1e6;
         state.counters["streamers_p99_us"] = streamer_times[streamer_times.size() * 99 / 100] * 1e6;
@@ -174,7 +191,7 @@ BENCHMARK(BM_CityDrive)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// One lap of the route warms the pools and buffers; the second lap is measured frame by frame.
+// Two laps of the route warm the pools and buffers; the third is measured frame by frame.
 void BM_CityFrameAllocations(benchmark::State& state) {
     const Route route = static_cast<Route>(state.range(0));
     const float speed = static_cast<float>(state.range(1));
@@ -186,7 +203,7 @@ void BM_CityFrameAllocations(benchmark::State& state) {
             return;
         }
         const long lap = static_cast<long>(4 * 560 / (speed * kFrame));
-        for (long i = 0; i < lap; ++i) city.step(route, speed);
+        for (long i = 0; i < 2 * lap; ++i) city.step(route, speed);
         long allocating = 0, total = 0;
         for (long i = 0; i < lap; ++i) {
             const long before = g_allocations.load();

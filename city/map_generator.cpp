@@ -90,6 +90,17 @@ void map_generator::Awake() {
         temp_id_cells.assign(9, 0);
     }
     mark_queued();
+    // The templates are read now, in the scene's load, rather than by the first placings.
+    for (const main_pool& e : pool) Resources::load_template("Prefabs/Map_generator/" + e.inspector_name);
+    // Room for the records of a few windows, so the queues do not grow while the game runs.
+    size_t fullest = 0;
+    for (const Temp_map_sell_source& cell : map_source) {
+        size_t n = 0;
+        for (const Temp_map_source& type : cell.source) n += type.target_transform.size();
+        fullest = std::max(fullest, n);
+    }
+    load_go.reserve(4 * new_id_cells.size() * fullest);
+    unload_go.reserve(4 * new_id_cells.size() * fullest);
 }
 
 int map_generator::cell_of(Vec3 p) const {
@@ -224,6 +235,18 @@ bool map_generator::owns(const GameObject* go, const Phased_load& r) const {
 
 size_t map_generator::tick_quota(size_t backlog) { return 1 + backlog / kBacklogShare; }
 
+// A queue that never runs dry (a long drive) still keeps to its storage: once the records worked off
+// are half of it, they go.
+void map_generator::drop_worked_off(std::vector<Phased_load>& queue, size_t& head) {
+    if (head >= queue.size()) {
+        queue.clear();
+        head = 0;
+    } else if (head >= 64 && head * 2 >= queue.size()) {
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+}
+
 // A record queued from scene data (a saved queue) counts as waiting.
 void map_generator::mark_queued() {
     for (const Phased_load& r : load_go)
@@ -295,14 +318,8 @@ void map_generator::tick() {
         if (i < parks) park_next();
         if (load_head_ >= load_go.size() && unload_head_ >= unload_go.size()) break;
     }
-    if (load_head_ >= load_go.size()) {
-        load_go.clear();
-        load_head_ = 0;
-    }
-    if (unload_head_ >= unload_go.size()) {
-        unload_go.clear();
-        unload_head_ = 0;
-    }
+    drop_worked_off(load_go, load_head_);
+    drop_worked_off(unload_go, unload_head_);
     t_time = Time::time() + intermediate_time;
 }
 

@@ -108,6 +108,7 @@ class map_generator : public Component {
     void tick();
     // Queue work for this tick: one record, plus a share of the backlog once the queue is long.
     static size_t tick_quota(size_t backlog);
+    static void drop_worked_off(std::vector<Phased_load>& queue, size_t& head);
     void place_next();
     void park_next();
     void make_spare();

@@ -1,6 +1,21 @@
 #include "core/register.hpp"
 
 #include "core/AdsBuild.hpp"
+#include "core/App_SMS.hpp"
+#include "core/Counter_UI.hpp"
+#include "core/DebugUI.hpp"
+#include "core/Debugger.hpp"
+#include "core/FPSDisplay.hpp"
+#include "core/Map_manager.hpp"
+#include "core/Message_repeater.hpp"
+#include "core/MobileDeskTop.hpp"
+#include "core/MoveMap.hpp"
+#include "core/Recalc_length_content.hpp"
+#include "core/SMS.hpp"
+#include "core/Timer_UI.hpp"
+#include "core/UI_Rating.hpp"
+#include "core/UI_WorkInfo.hpp"
+#include "core/miniMapBorderUI.hpp"
 #include "core/GameUI.hpp"
 #include "core/Localization.hpp"
 #include "core/LookAtTargetController.hpp"
@@ -27,6 +42,22 @@ void register_core_classes() {
     r.add<Objectives_manager>("Objectives_manager");
     r.add<LookAtTargetController>("LookAtTargetController");
     r.add<Radar_target>("Radar_target");
+    // The HUD and the phone.
+    r.add<App_SMS>("App_SMS");
+    r.add<SMS>("SMS");
+    r.add<UI_Rating>("UI_Rating");
+    r.add<MobileDeskTop>("MobileDeskTop");
+    r.add<Map_manager>("Map_manager");
+    r.add<MoveMap>("MoveMap");
+    r.add<miniMapBorderUI>("miniMapBorderUI");
+    r.add<UI_WorkInfo>("UI_WorkInfo");
+    r.add<Timer_UI>("Timer_UI");
+    r.add<Counter_UI>("Counter_UI");
+    r.add<Message_repeater>("Message_repeater");
+    r.add<Recalc_length_content>("Recalc_length_content");
+    r.add<DebugUI>("DebugUI");
+    r.add<Debugger>("Debugger");
+    r.add<FPSDisplay>("FPSDisplay");
 }
 
 }  // namespace qn

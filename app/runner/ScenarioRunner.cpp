@@ -73,7 +73,8 @@ Objects:
   echo TEXT                          prints TEXT
   screenshot FILE.png                draws the current frame off screen at the screen size (the
                                      screen_width and screen_height settings) and writes it as a
-                                     PNG; needs a display (under CI: xvfb-run)
+                                     PNG; draws with OpenGL, so it needs a display (xvfb-run -a
+                                     gives one) or SDL's off-screen driver
 
 Expectations (the first one that fails stops the script, exit status 1):
   expect pref KEY OP VALUE           a pref, read as the type it holds (a key never written reads as

@@ -46,6 +46,7 @@ App::~App() {
     routines_->clear();
     while (!services_.empty()) services_.pop_back();
     service_index_.clear();
+    ++services_serial_;
     Prefs::install(previous_ ? &previous_->prefs() : nullptr);
     prefs_.reset();
     g_current = previous_;
@@ -70,6 +71,12 @@ void App::set_prefs(std::unique_ptr<PrefsStore> store) {
 void App::add_service(std::type_index type, std::unique_ptr<Service> s) {
     service_index_[type] = s.get();
     services_.push_back(std::move(s));
+    ++services_serial_;
+}
+
+size_t App::next_service_slot_id() {
+    static size_t next = 0;
+    return next++;
 }
 
 // --- objects -------------------------------------------------------------------------------------

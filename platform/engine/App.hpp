@@ -89,10 +89,16 @@ class App {
         add_service(std::type_index(typeid(T)), std::move(s));
         return *raw;
     }
+    // Input, pointer and camera code asks for its service many times a frame: each service class has
+    // a slot, refilled from the index only after a service was added.
     template <class T>
     T* find_service() const {
-        auto it = service_index_.find(std::type_index(typeid(T)));
-        return it == service_index_.end() ? nullptr : static_cast<T*>(it->second);
+        ServiceSlot& slot = service_slot(service_slot_id<T>());
+        if (slot.serial != services_serial_) {
+            auto it = service_index_.find(std::type_index(typeid(T)));
+            slot = {it == service_index_.end() ? nullptr : it->second, services_serial_};
+        }
+        return static_cast<T*>(slot.service);
     }
     void add_service(std::type_index type, std::unique_ptr<Service> s);
 
@@ -178,6 +184,22 @@ class App {
 
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> service_index_;
+    struct ServiceSlot {
+        Service* service = nullptr;
+        uint64_t serial = 0;  // services_serial_ when filled
+    };
+    static size_t next_service_slot_id();
+    template <class T>
+    static size_t service_slot_id() {
+        static const size_t id = next_service_slot_id();
+        return id;
+    }
+    ServiceSlot& service_slot(size_t id) const {
+        if (id >= service_slots_.size()) service_slots_.resize(id + 16);
+        return service_slots_[id];
+    }
+    mutable std::vector<ServiceSlot> service_slots_;
+    uint64_t services_serial_ = 1;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<RoutineScheduler> routines_;
 

@@ -413,12 +413,19 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
         if (c.contains("component")) {
             if (!c["component"].is_string()) throw FieldError("\"component\" must be a class name", where);
             call.component = c["component"].get<std::string>();
+        }
+        // The object itself takes "SetActive" with a flag.
+        const bool on_object = call.component == "GameObject";
+        if (on_object && (call.operation != "SetActive" || !c.contains("arg") || !c["arg"].is_boolean()))
+            throw FieldError("an object takes only \"SetActive\" with a flag", where);
+        if (!on_object && !call.component.empty()) {
             const ClassInfo* ci = ClassRegistry::instance().find(call.component);
             if (!ci) throw FieldError("unknown component type '" + call.component + "'", where);
             if (!go->get_component(*ci)) throw FieldError("target has no " + call.component, where);
         }
-        bool bound = false;
+        bool bound = on_object;
         for (const auto& comp : go->components()) {
+            if (on_object) break;
             const ClassInfo* ci = comp->class_info();
             if (!ci || !ci->find_op(call.operation)) continue;
             if (!call.component.empty() && ci->name != call.component &&

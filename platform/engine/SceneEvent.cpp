@@ -18,6 +18,16 @@ void SceneEvent::invoke(const Arg& value) const {
         const Arg& arg = call.arg ? *call.arg : value;
         Arg args_storage[1] = {arg};
         std::span<const Arg> args(args_storage, arg.is_none() ? 0 : 1);
+        if (call.component == "GameObject") {
+            // The object itself: panels that a button shows or hides.
+            if (call.operation == "SetActive" && arg.kind() == ArgKind::Bool) {
+                go->set_active(arg.as_bool());
+            } else {
+                log_error("Scene event: an object takes only 'SetActive' with a flag, not '{}' with argument {}",
+                          call.operation, arg.describe());
+            }
+            continue;
+        }
         const ClassInfo* only = call.component.empty() ? nullptr : ClassRegistry::instance().find(call.component);
         Ref<GameObject> keep(go);
         int called = 0;

@@ -14,7 +14,9 @@ class GameObject;
 
 struct SceneEventCall {
     Ref<GameObject> target;
-    std::string component;  // class name; empty: every component of the target that binds the operation
+    // Class name; empty: every component of the target that binds the operation; "GameObject": the
+    // object itself, which takes "SetActive" with a flag.
+    std::string component;
     std::string operation;
     std::optional<Arg> arg;  // none: the value the event is raised with (if any) is passed
 };

@@ -38,10 +38,20 @@ bool Settings::load_file(const std::string& path) {
         return false;
     }
     for (auto it = j.begin(); it != j.end(); ++it) values()[it.key()] = it.value();
+    ++serial_;
     return true;
 }
 
-void Settings::set(std::string_view key, nlohmann::json value) { values()[std::string(key)] = std::move(value); }
+void Settings::set(std::string_view key, nlohmann::json value) {
+    values()[std::string(key)] = std::move(value);
+    ++serial_;
+}
+
+const Settings::Screen& Settings::screen() {
+    static Screen cached;
+    if (cached.serial != serial_) cached = {get_int("screen_width", 1920), get_int("screen_height", 1080), serial_};
+    return cached;
+}
 
 void Settings::set_from_text(std::string_view key, std::string_view text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -88,7 +98,10 @@ bool Settings::get_bool(std::string_view key, bool fallback) {
     return fallback;
 }
 
-void Settings::reset() { values() = defaults(); }
+void Settings::reset() {
+    values() = defaults();
+    ++serial_;
+}
 
 std::string Settings::data_dir() {
     std::string d = get_string("data_dir");

@@ -3,6 +3,8 @@
 // starts (screen size, device platform, system language, save path, service ids and hosts).
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
@@ -26,12 +28,21 @@ struct Settings {
     // Where data/ is: the "data_dir" setting, else $QUENNEL_DATA_DIR, else the source tree's data/.
     static std::string data_dir();
     static void set_data_dir(std::string dir) { set("data_dir", std::move(dir)); }
-    static int screen_width() { return get_int("screen_width", 1920); }
-    static int screen_height() { return get_int("screen_height", 1080); }
+    // Read by cameras and the UI many times a frame: kept until a setting changes.
+    static int screen_width() { return screen().width; }
+    static int screen_height() { return screen().height; }
     // "Android", "IPhonePlayer", "LinuxPlayer", "WindowsEditor", ...
     static std::string device_platform() { return get_string("device_platform", "LinuxPlayer"); }
     // "English", "Russian", ...
     static std::string system_language() { return get_string("system_language", "English"); }
+
+ private:
+    struct Screen {
+        int width = 0, height = 0;
+        uint64_t serial = 0;
+    };
+    static const Screen& screen();
+    static inline uint64_t serial_ = 1;  // bumped by every change
 };
 
 }  // namespace qn

@@ -191,6 +191,7 @@ void Transform::set_parent(Transform* p, bool world_position_stays) {
     auto& old_list = parent_ ? parent_->children_ : app.root_list();
     old_list.erase(std::remove(old_list.begin(), old_list.end(), this), old_list.end());
     parent_ = p;
+    ++parent_serial_;
     auto& new_list = parent_ ? parent_->children_ : app.root_list();
     new_list.push_back(this);
 

@@ -76,6 +76,9 @@ class Transform : public Component {
     // Bumped by every change of any transform's local values or parent, so a system that mirrors
     // transforms (physics) can tell that nothing moved without looking at each one.
     static uint64_t change_serial() { return change_serial_; }
+    // Bumped by every change of any transform's parent, so what caches a walk up the hierarchy knows
+    // when to walk again.
+    static uint64_t parent_serial() { return parent_serial_; }
     // One watcher per transform; `slot` is the watcher's own number for it. nullptr stops watching.
     void set_watcher(TransformWatcher* w, uint32_t slot = 0) {
         watcher_ = w;
@@ -122,6 +125,7 @@ class Transform : public Component {
     std::vector<Transform*> children_;
 
     static inline uint64_t change_serial_ = 0;
+    static inline uint64_t parent_serial_ = 0;
     TransformWatcher* watcher_ = nullptr;
     uint32_t watch_slot_ = 0;
     bool watch_pending_ = false;

@@ -11,6 +11,7 @@ constexpr size_t kMaxCaptured = 100000;
 
 struct LogState {
     std::vector<LogLine> lines;
+    std::vector<std::string> spare;  // texts of cleared lines, kept for their storage
     bool echo = true;
     std::shared_ptr<spdlog::logger> console;
 
@@ -32,7 +33,13 @@ void log_line(LogLevel level, std::string_view text) {
     if (s.lines.size() >= kMaxCaptured) {
         s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCaptured / 10);
     }
-    s.lines.push_back({level, std::string(text)});
+    std::string kept;
+    if (!s.spare.empty()) {
+        kept = std::move(s.spare.back());
+        s.spare.pop_back();
+    }
+    kept.assign(text);
+    s.lines.push_back({level, std::move(kept)});
     if (s.echo) {
         switch (level) {
             case LogLevel::Info: s.console->info("{}", text); break;
@@ -44,7 +51,12 @@ void log_line(LogLevel level, std::string_view text) {
 
 namespace log_capture {
 const std::vector<LogLine>& lines() { return state().lines; }
-void clear() { state().lines.clear(); }
+void clear() {
+    LogState& s = state();
+    for (LogLine& l : s.lines)
+        if (s.spare.size() < 64) s.spare.push_back(std::move(l.text));
+    s.lines.clear();
+}
 bool contains(std::string_view text) { return count(text) > 0; }
 int count(std::string_view text) {
     int n = 0;

@@ -3,6 +3,7 @@
 // scenario runner read ("expect log ...").
 #include <fmt/format.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,20 @@ inline void log_info(std::string_view text) { log_line(LogLevel::Info, text); }
 inline void log_warning(std::string_view text) { log_line(LogLevel::Warning, text); }
 inline void log_error(std::string_view text) { log_line(LogLevel::Error, text); }
 
+// Formatted on the stack (a line of the game's log is short): logging does not touch the heap once the
+// capture is warm.
 template <class... A>
-void log_info(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Info, fmt::format(f, std::forward<A>(a)...)); }
+void log_format(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), f, std::forward<A>(a)...);
+    log_line(level, std::string_view(text.data(), text.size()));
+}
 template <class... A>
-void log_warning(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...)); }
+void log_info(fmt::format_string<A...> f, A&&... a) { log_format(LogLevel::Info, f, std::forward<A>(a)...); }
 template <class... A>
-void log_error(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Error, fmt::format(f, std::forward<A>(a)...)); }
+void log_warning(fmt::format_string<A...> f, A&&... a) { log_format(LogLevel::Warning, f, std::forward<A>(a)...); }
+template <class... A>
+void log_error(fmt::format_string<A...> f, A&&... a) { log_format(LogLevel::Error, f, std::forward<A>(a)...); }
 
 // The capture keeps the most recent lines (bounded, so a long session cannot grow it without end).
 namespace log_capture {

@@ -80,14 +80,6 @@ void RenderSystem::render() {
 
 namespace {
 
-// A camera's view as inward planes through (or offset from) its eye: a point p is inside a plane when
-// dot(n, p - eye) + k >= 0.
-struct ViewPlanes {
-    Vec3 eye;
-    Vec3 n[6];
-    float k[6];
-};
-
 ViewPlanes planes_of(const Camera& cam) {
     ViewPlanes v;
     const Transform* t = cam.transform();
@@ -133,11 +125,13 @@ bool usable(const Camera& c) {
     return r.width > 0 && r.height > 0;
 }
 
-void tell(GameObject* go, bool visible) {
+}  // namespace
+
+// The callbacks may destroy components of the object, or the object itself.
+void RenderSystem::tell(GameObject* go, bool visible) {
     if (!go || !go->active_in_hierarchy()) return;
-    std::vector<Ref<Component>> comps;
-    comps.reserve(go->components().size());
-    for (const auto& c : go->components()) comps.emplace_back(c.get());
+    auto comps = component_walk_.empty();
+    for (const auto& c : go->components()) comps.items().emplace_back(c.get());
     for (const auto& ref : comps) {
         Component* c = ref.get();
         if (!c) continue;
@@ -148,21 +142,16 @@ void tell(GameObject* go, bool visible) {
     }
 }
 
-}  // namespace
-
 void RenderSystem::update_visibility() {
     // Each camera's view, mask and distances once per frame (its pixel size reads the settings).
-    struct View {
-        ViewPlanes planes;
-        const Camera* cam;
-    };
-    std::vector<View> views;
-    views.reserve(cameras_.size());
+    std::vector<View>& views = views_;
+    views.clear();
     for (const Camera* c : cameras_)
         if (usable(*c)) views.push_back({planes_of(*c), c});
 
     // Work out every change first: the callbacks may switch renderers and cameras on and off.
-    std::vector<std::pair<Ref<Renderer>, bool>> changes;
+    auto held = change_walk_.empty();
+    std::vector<std::pair<Ref<Renderer>, bool>>& changes = held.items();
     for (auto& ref : left_while_visible_)
         if (Renderer* r = ref.get(); r && !r->visible_) changes.emplace_back(ref, false);
     left_while_visible_.clear();
@@ -189,11 +178,11 @@ void RenderSystem::update_visibility() {
 
 void RenderSystem::call_drawers() {
     App& app = App::current();
-    std::vector<Ref<Component>> todo;
+    auto todo = component_walk_.empty();
     for (GuiDrawer* d : gui_drawers()) {
         auto* c = dynamic_cast<Component*>(d);
         if (c && c->game_object() && &c->game_object()->app() == &app && c->is_active_and_enabled())
-            todo.emplace_back(c);
+            todo.items().emplace_back(c);
     }
     Event& ev = Event::current();
     for (const auto& ref : todo) {

@@ -4,6 +4,7 @@
 // some camera sees (their world box against each enabled camera's view, culling mask and per-layer cull
 // distance) and tells the objects whose renderers changed, then calls the immediate-mode drawers.
 #include "platform/engine/Service.hpp"
+#include "platform/engine/WalkCopy.hpp"
 #include "platform/math/Color.hpp"
 #include "platform/render/GUI.hpp"
 #include "platform/render/RenderSettings.hpp"
@@ -13,8 +14,18 @@
 namespace qn {
 
 class Camera;
+class Component;
+class GameObject;
 class Light;
 class Renderer;
+
+// A camera's view as inward planes through (or offset from) its eye: a point p is inside a plane when
+// dot(n, p - eye) + k >= 0.
+struct ViewPlanes {
+    Vec3 eye;
+    Vec3 n[6];
+    float k[6];
+};
 
 class RenderSystem : public Service {
  public:
@@ -57,11 +68,20 @@ class RenderSystem : public Service {
  private:
     void update_visibility();
     void call_drawers();
+    void tell(GameObject* go, bool visible);
 
     std::vector<Renderer*> renderers_;  // unordered (removal swaps the last one in)
     std::vector<Camera*> cameras_;      // in the order they were enabled
     std::vector<Light*> lights_;        // unordered
     std::vector<Ref<Renderer>> left_while_visible_;
+    // Reused from frame to frame.
+    struct View {
+        ViewPlanes planes;
+        const Camera* cam;
+    };
+    std::vector<View> views_;
+    WalkCopy<std::pair<Ref<Renderer>, bool>> change_walk_;
+    WalkCopy<Ref<Component>> component_walk_;
 };
 
 }  // namespace qn

@@ -42,4 +42,19 @@ bool CanvasGroup::groups_block_raycasts(const GameObject* go) {
     return on;
 }
 
+void CanvasGroup::collect(const GameObject* go, std::vector<Ref<CanvasGroup>>& out) {
+    out.clear();
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        for (const auto& c : t->game_object()->components())
+            if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) out.emplace_back(g);
+}
+
+uint64_t CanvasGroup::hierarchy_serial() { return Transform::parent_serial() + made_or_gone_; }
+
+bool CanvasGroup::allow_interaction(const std::vector<Ref<CanvasGroup>>& groups) {
+    for (const Ref<CanvasGroup>& r : groups)
+        if (const CanvasGroup* g = r.get(); g && g->enabled() && !g->interactable) return false;
+    return true;
+}
+
 }  // namespace qn

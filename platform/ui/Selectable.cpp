@@ -35,7 +35,12 @@ void Selectable::set_interactable(bool on) {
 }
 
 bool Selectable::is_interactable() const {
-    return interactable_ && CanvasGroup::groups_allow_interaction(game_object());
+    if (!interactable_) return false;
+    if (groups_serial_ != CanvasGroup::hierarchy_serial()) {
+        CanvasGroup::collect(game_object(), groups_);
+        groups_serial_ = CanvasGroup::hierarchy_serial();
+    }
+    return CanvasGroup::allow_interaction(groups_);
 }
 
 void Selectable::refresh_tint() {

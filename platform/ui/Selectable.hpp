@@ -9,8 +9,11 @@
 #include "platform/math/Math.hpp"
 #include "platform/ui/PointerEvents.hpp"
 
+#include <vector>
+
 namespace qn {
 
+class CanvasGroup;
 class Graphic;
 
 struct ColorBlock {
@@ -55,6 +58,9 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
  private:
     bool interactable_ = true;
     bool pressed_ = false;
+    // The groups above, for the tint the UI refreshes every frame.
+    mutable std::vector<Ref<CanvasGroup>> groups_;
+    mutable uint64_t groups_serial_ = ~uint64_t{0};
 };
 
 }  // namespace qn

@@ -71,20 +71,21 @@ Graphic* UiService::raycast(Vec2 screen) const {
 
 void UiService::refresh_canvases() {
     // Copied: a refresh may enable or disable canvases.
-    std::vector<Ref<Canvas>> list = canvases_;
+    auto list = canvas_walk_.of(canvases_);
     for (const Ref<Canvas>& c : list)
         if (c) c->refresh();
 }
 
 void UiService::update_layout() {
     if (!pending_.empty()) {
-        std::vector<Ref<RectTransform>> list;
-        list.swap(pending_);
+        // Taken out first: laying out may queue more for the next pass.
+        auto list = layout_walk_.of(pending_);
+        pending_.clear();
         for (const Ref<RectTransform>& r : list)
             if (r) r->ensure_laid_out();
     }
     refresh_canvases();
-    std::vector<Ref<GridLayoutGroup>> grids = grids_;
+    auto grids = grid_walk_.of(grids_);
     for (const Ref<GridLayoutGroup>& g : grids)
         if (g && g->is_active_and_enabled()) g->apply_layout();
 }
@@ -98,7 +99,7 @@ void UiService::latch_input() { update_layout(); }
 
 void UiService::render() {
     update_layout();
-    std::vector<Ref<Selectable>> list = selectables_;
+    auto list = selectable_walk_.of(selectables_);
     for (const Ref<Selectable>& s : list)
         if (s) s->refresh_tint();
 }

@@ -4,6 +4,7 @@
 // which widget is under a screen point.
 #include "platform/engine/Object.hpp"
 #include "platform/engine/Service.hpp"
+#include "platform/engine/WalkCopy.hpp"
 #include "platform/math/Math.hpp"
 
 #include <vector>
@@ -51,6 +52,10 @@ class UiService : public Service {
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<GridLayoutGroup>> grids_;
     std::vector<Ref<Selectable>> selectables_;
+    WalkCopy<Ref<RectTransform>> layout_walk_;
+    WalkCopy<Ref<Canvas>> canvas_walk_;
+    WalkCopy<Ref<GridLayoutGroup>> grid_walk_;
+    WalkCopy<Ref<Selectable>> selectable_walk_;
 };
 
 }  // namespace qn

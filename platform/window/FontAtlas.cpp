@@ -13,7 +13,7 @@ namespace {
 FT_Face face_of(void* f) { return static_cast<FT_Face>(f); }
 }  // namespace
 
-char32_t next_utf8(const std::string& s, size_t& i) {
+char32_t next_utf8(std::string_view s, size_t& i) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = b(i);
     int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
@@ -87,7 +87,6 @@ void FontAtlas::clear() {
     glyphs_.clear();
     pen_x_ = pen_y_ = 1;
     row_height_ = 0;
-    ++restarts_;
 }
 
 const Glyph& FontAtlas::glyph(char32_t code, int px) {

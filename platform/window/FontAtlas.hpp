@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +37,6 @@ class FontAtlas {
     const Glyph& glyph(char32_t code, int pixel_size);
     LineMetrics metrics(int pixel_size);
     GLuint texture() const { return texture_; }
-    // How often the atlas was filled and started over.
-    int restarts() const { return restarts_; }
 
  private:
     bool set_size(int pixel_size);
@@ -49,13 +48,12 @@ class FontAtlas {
     GLuint texture_ = 0;
     int pen_x_ = 1, pen_y_ = 1, row_height_ = 0;
     int current_size_ = 0;
-    int restarts_ = 0;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::unordered_map<int, LineMetrics> metrics_;
     std::vector<uint8_t> scratch_;
 };
 
 // Decodes one UTF-8 sequence at `i` (advancing it); a broken sequence gives U+FFFD and skips a byte.
-char32_t next_utf8(const std::string& s, size_t& i);
+char32_t next_utf8(std::string_view s, size_t& i);
 
 }  // namespace qn

@@ -26,6 +26,20 @@ GLuint compile(GLenum kind, const char* source) {
 
 }  // namespace
 
+const char* GlProgram::textured_fragment() {
+    return R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+    vec4 c = texture(u_tex, v_uv) * v_color;
+    if (c.a < 0.004) discard;
+    o_color = c;
+}
+)";
+}
+
 GlProgram::GlProgram(const char* vertex_source, const char* fragment_source) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex_source);
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source);

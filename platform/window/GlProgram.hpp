@@ -19,6 +19,10 @@ class GlProgram {
     GlProgram(GlProgram&& o) noexcept;
     GlProgram& operator=(GlProgram&& o) noexcept;
 
+    // The fragment stage both the world and the UI use: the texture times the vertex colour, nearly
+    // clear pixels dropped (so they leave depth alone).
+    static const char* textured_fragment();
+
     bool valid() const { return id_ != 0; }
     void use() const { glUseProgram(id_); }
     GLint uniform(const std::string& name);

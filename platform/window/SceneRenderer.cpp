@@ -60,18 +60,6 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D u_tex;
-out vec4 o_color;
-void main() {
-    vec4 c = texture(u_tex, v_uv) * v_color;
-    if (c.a < 0.004) discard;
-    o_color = c;
-}
-)";
-
 struct Plane {
     Vec3 n;
     float d;
@@ -100,7 +88,7 @@ size_t SceneRenderer::KeyHash::operator()(const BatchKey& k) const {
     return a ^ (b * 0x9e3779b97f4a7c15ull) ^ (static_cast<size_t>(k.texture) << 7);
 }
 
-SceneRenderer::SceneRenderer(TextureCache& textures) : textures_(textures), program_(kVertex, kFragment) {
+SceneRenderer::SceneRenderer(TextureCache& textures) : textures_(textures), program_(kVertex, GlProgram::textured_fragment()) {
     u_view_proj_ = program_.uniform("u_view_proj");
     u_tex_ = program_.uniform("u_tex");
     u_lit_ = program_.uniform("u_lit");

@@ -32,14 +32,6 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D u_tex;
-out vec4 o_color;
-void main() { o_color = texture(u_tex, v_uv) * v_color; }
-)";
-
 // Where a ray from `c` at angle `a` (radians, in the unit square) leaves the square.
 Vec2 ray_to_edge(Vec2 c, float a) {
     const Vec2 d{std::cos(a), std::sin(a)};
@@ -54,7 +46,7 @@ Vec2 ray_to_edge(Vec2 c, float a) {
 }  // namespace
 
 UiRenderer::UiRenderer(TextureCache& textures, const std::string& font_file)
-    : textures_(textures), font_(font_file), program_(kVertex, kFragment) {
+    : textures_(textures), font_(font_file), program_(kVertex, GlProgram::textured_fragment()) {
     u_screen_ = program_.uniform("u_screen");
     u_tex_ = program_.uniform("u_tex");
     glGenVertexArrays(1, &vao_);
@@ -162,8 +154,7 @@ void UiRenderer::draw_text(const Text& t, const Frame& f, Color color) {
     const float space = font_.glyph(' ', px).advance;
     auto measure = [&](std::string_view s) {
         float w = 0;
-        const std::string str(s);
-        for (size_t k = 0; k < str.size();) w += font_.glyph(next_utf8(str, k), px).advance;
+        for (size_t k = 0; k < s.size();) w += font_.glyph(next_utf8(s, k), px).advance;
         return w;
     };
     std::string_view rest = t.text;
@@ -206,8 +197,7 @@ void UiRenderer::draw_text(const Text& t, const Frame& f, Color color) {
     use_texture(font_.texture());
     float baseline = top - lm.ascender;
     for (const std::string& l : lines_) {
-        float lw = 0;
-        for (size_t k = 0; k < l.size();) lw += font_.glyph(next_utf8(l, k), px).advance;
+        const float lw = measure(l);
         float pen = column == 0 ? 0 : column == 1 ? (width - lw) * 0.5f : width - lw;
         pen = std::round(pen);
         const float base = std::round(baseline);

@@ -4,6 +4,7 @@
 // scalers read (the "screen_width" and "screen_height" settings), from the start and after each
 // resize. A hidden window gives a context for drawing off screen (screenshots, tests).
 #include "platform/window/SdlInput.hpp"
+#include "platform/window/TextEntry.hpp"
 
 #include <memory>
 #include <string>
@@ -27,8 +28,8 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles every pending event: input into the facade, resizes into the screen size. False once the
-    // player closed the window.
+    // Handles every pending event: input into the facade and typing into input fields, resizes into
+    // the screen size. False once the player closed the window.
     bool poll_events();
     void swap();
     void make_current();
@@ -48,6 +49,7 @@ class Window {
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     SdlInput input_;
+    TextEntry text_entry_;
     int width_ = 0, height_ = 0;
     bool hidden_ = false;
 };

@@ -254,7 +254,9 @@ TEST_F(Streaming, QueuesStayBoundedAndNothingStaysBehind) {
         for (int cell = 0; cell < 16; ++cell) {
             for (const Temp_map_source& type : gen->map_source[static_cast<size_t>(cell)].source) {
                 loaded += type.target_transform[0].isLoaded;
-                if (cell % 4 == 0 || cell < 4) EXPECT_FALSE(type.target_transform[0].isLoaded) << "cell " << cell;
+                if (cell % 4 == 0 || cell < 4) {
+                    EXPECT_FALSE(type.target_transform[0].isLoaded) << "cell " << cell;
+                }
             }
         }
         EXPECT_EQ(placed(), loaded);

@@ -290,6 +290,24 @@ TEST(EngineBinding, SceneEventsCallTheirTargetsAndListeners) {
     EXPECT_EQ(g_log.back(), "Target ping 3") << "the other calls still run";
 }
 
+TEST(EngineBinding, ASceneEventShowsAndHidesAnObjectItself) {
+    Fixture fx;
+    GameObject* panel = fx.app.create_object("Panel");
+    panel->set_active(false);
+    fx.set("on_click", Json::array({Json{{"target", {{"ref", "/Panel"}}}, {"component", "GameObject"}, {"op", "SetActive"},
+                                         {"arg", true}}}));
+    fx.all->on_click.invoke();
+    EXPECT_TRUE(panel->active_self());
+    EXPECT_THROW(fx.set("on_click", Json::array({Json{{"target", {{"ref", "/Panel"}}}, {"component", "GameObject"},
+                                                      {"op", "Destroy"}}})),
+                 FieldError);
+    fx.all->on_click.calls = {SceneEventCall{panel, "GameObject", "Destroy", std::nullopt}};  // made in code
+    log_capture::clear();
+    fx.all->on_click.invoke();
+    EXPECT_TRUE(log_capture::contains("an object takes only 'SetActive' with a flag"));
+    EXPECT_TRUE(panel->active_self());
+}
+
 // Leaves its object when pinged, before the other receiver of the same call.
 struct BdQuitter : Component {
     static void bind(Binder<BdQuitter>& b) { b.op("Bd_ping", &BdQuitter::Bd_ping); }

@@ -3,8 +3,11 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderTexture.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/ui/RawImage.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
 #include "tests/window/window_test_util.hpp"
@@ -37,12 +40,9 @@ struct TextFixture : DrawFixture {
     Text* text = nullptr;
     void SetUp() override {
         DrawFixture::SetUp();
-        GameObject* canvas = app.create_object_with_transform("Canvas", ClassRegistry::of<RectTransform>());
-        canvas->add_component<Canvas>();
-        GameObject* go = app.create_object_with_transform("Label", ClassRegistry::of<RectTransform>(), canvas->transform());
-        auto* rt = static_cast<RectTransform*>(go->transform());
+        RectTransform* rt = widget("Label", widget("Canvas")->game_object());
         rt->set_size_delta({200, 60});
-        text = go->add_component<Text>();
+        text = rt->game_object()->add_component<Text>();
         text->font_size = 32;
         text->alignment = TextAnchor::MiddleCenter;
         app.step();
@@ -144,6 +144,77 @@ TEST_F(BoxFixture, BoxCoversItsPixelsAndGoesWhenDisabledMaskedOrCulled) {
     box->transform()->set_position({0, 0, -5});
     EXPECT_TRUE(near(centre(), {0, 0, 0, 1}));
     EXPECT_EQ(snapshot.renderer()->scene_stats().draw_calls, 0);
+}
+
+// A second camera draws the box into a texture; a raw image on a canvas shows that texture over the
+// whole screen, while the first camera no longer sees the box's layer.
+TEST_F(BoxFixture, CameraTargetTextureShowsThroughARawImage) {
+    RenderTexture target(64, 36);
+    GameObject* second = app.create_object("Camera to texture");
+    auto* cam2 = second->add_component<Camera>();
+    cam2->clearFlags = CameraClearFlags::SolidColor;
+    cam2->backgroundColor = Color{0, 0, 1, 1};
+    cam2->targetTexture = &target;
+    box->game_object()->set_layer(3);
+    cam->cullingMask = ~(1 << 3);
+    RectTransform* rt = widget("View", widget("Canvas")->game_object());
+    rt->set_anchor_min({0, 0});
+    rt->set_anchor_max({1, 1});
+    rt->set_size_delta({0, 0});
+    rt->game_object()->add_component<RawImage>()->texture = &target;
+    app.step();
+    const Picture p = picture();
+    EXPECT_GT(p.at(160, 90).r, 0.1f);                    // the box, through the texture
+    EXPECT_TRUE(near(p.at(10, 10), {0, 0, 1, 1}, 0.05f));  // the second camera's background
+}
+
+// Filled images over black: how much of a white square shows for each fill kind.
+TEST_F(DrawFixture, FilledImagesShowTheirFillAmount) {
+    RectTransform* rt = widget("Fill", widget("Canvas")->game_object());
+    rt->set_size_delta({100, 100});
+    auto* img = rt->game_object()->add_component<Image>();
+    img->type = ImageType::Filled;
+    app.step();
+    const Rect r = img->rect_transform()->screen_rect();
+    auto lit_share = [&] {
+        const Picture p = picture();
+        int lit = 0, all = 0;
+        for (int y = static_cast<int>(r.y) + 1; y < static_cast<int>(r.y_max()) - 1; ++y)
+            for (int x = static_cast<int>(r.x) + 1; x < static_cast<int>(r.x_max()) - 1; ++x, ++all) lit += luminance(p.at(x, y)) > 0.5f;
+        return static_cast<float>(lit) / static_cast<float>(all);
+    };
+    struct Case {
+        FillMethod method;
+        float amount;
+    };
+    for (const Case& c : {Case{FillMethod::Horizontal, 0.3f}, Case{FillMethod::Vertical, 0.7f}, Case{FillMethod::Radial360, 0.25f},
+                          Case{FillMethod::Radial360, 1.0f}, Case{FillMethod::Radial180, 0.5f}, Case{FillMethod::Radial90, 0.0f}}) {
+        img->fill_method = c.method;
+        img->set_fill_amount(c.amount);
+        EXPECT_NEAR(lit_share(), c.amount, 0.03f) << "method " << static_cast<int>(c.method) << " amount " << c.amount;
+    }
+    // A quarter of the full turn from the bottom, clockwise: the lower-left quarter.
+    img->fill_method = FillMethod::Radial360;
+    img->set_fill_amount(0.25f);
+    const Picture p = picture();
+    EXPECT_GT(luminance(p.at(static_cast<int>(r.x + 20), static_cast<int>(r.y + 20))), 0.5f);
+    EXPECT_LT(luminance(p.at(static_cast<int>(r.x_max() - 20), static_cast<int>(r.y + 20))), 0.1f);
+}
+
+// A sprite of a green picture in place of the box, tinted by its colour, unlit.
+TEST_F(BoxFixture, SpriteShowsItsPictureTinted) {
+    box->set_enabled(false);
+    Texture2D picture_tex(8, 8, Color{0, 1, 0, 1});
+    std::unique_ptr<Sprite> sprite = Sprite::create(&picture_tex, {0, 0, 8, 8}, {0.5f, 0.5f}, 8);
+    GameObject* go = app.create_object("Sprite");
+    go->transform()->set_position({0, 0, 5});
+    auto* sr = go->add_component<SpriteRenderer>();
+    sr->sprite = sprite.get();
+    sr->color = Color{1, 1, 1, 1};
+    app.step();
+    EXPECT_TRUE(near(picture().at(160, 90), {0, 1, 0, 1}, 0.03f));
+    sr->color = Color{0.5f, 0.5f, 0.5f, 1};
+    EXPECT_TRUE(near(picture().at(160, 90), {0, 0.5f, 0, 1}, 0.03f));
 }
 
 TEST_F(BoxFixture, BoxesSharingAMaterialDrawInOneCall) {

@@ -4,9 +4,13 @@
 #include "app/runner/ScenarioRunner.hpp"
 #include "city/register.hpp"
 #include "core/register.hpp"
+#include "jobs/register.hpp"
+#include "missions/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "platform/window/Snapshot.hpp"
 #include "player/register.hpp"
 
@@ -39,6 +43,8 @@ struct DrawFixture : ::testing::Test {
         register_core_classes();
         register_player_classes();
         register_city_classes();
+        register_missions_classes();
+        register_jobs_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         Settings::set("screen_width", 320);
         Settings::set("screen_height", 180);
@@ -49,6 +55,12 @@ struct DrawFixture : ::testing::Test {
     void run(const std::string& script) {
         ScenarioRunner runner(app, {.echo_log = false, .save_path = "", .out = &runner_out, .err = &runner_out});
         ASSERT_EQ(runner.run_text(script), 0) << runner.message() << "\n" << runner_out.str();
+    }
+    // A widget object: the root of a new screen canvas when `parent` is none.
+    RectTransform* widget(const char* name, GameObject* parent = nullptr) {
+        GameObject* go = app.create_object_with_transform(name, ClassRegistry::of<RectTransform>(), parent ? parent->transform() : nullptr);
+        if (!parent) go->add_component<Canvas>();
+        return static_cast<RectTransform*>(go->transform());
     }
     Picture picture() {
         std::string why;

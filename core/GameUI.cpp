@@ -1,0 +1,372 @@
+#include "core/GameUI.hpp"
+
+#include "core/AdsBuild.hpp"
+#include "core/App_SMS.hpp"
+#include "core/Map_manager.hpp"
+#include "core/MoveMap.hpp"
+#include "core/Objectives_manager.hpp"
+#include "core/Shown.hpp"
+#include "core/UI_element.hpp"
+#include "core/UI_WorkInfo.hpp"
+#include "core/miniMapBorderUI.hpp"
+#include "missions/zorl_start.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/engine/Time.hpp"
+#include "platform/input/Application.hpp"
+#include "platform/localization/LocalizationService.hpp"
+#include "platform/math/Math.hpp"
+#include "platform/prefs/Prefs.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/scene/Instantiate.hpp"
+#include "platform/scene/Template.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/ScrollRect.hpp"
+#include "platform/ui/Text.hpp"
+#include "player/DashboardInputs.hpp"
+#include "player/PlayerCamera.hpp"
+#include "player/VehicleCamera.hpp"
+
+#include <algorithm>
+
+namespace qn {
+
+namespace {
+std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+}  // namespace
+
+void GameUI::bind(Binder<GameUI>& b) {
+    b.field("scr_Map_manager", &GameUI::scr_Map_manager);
+    b.field("scr_Objectives_manager", &GameUI::scr_Objectives_manager);
+    b.field("scr_App_SMS", &GameUI::scr_App_SMS);
+    b.field("scr_zorl_start", &GameUI::scr_zorl_start);
+    b.field("scr_DashboardInputs", &GameUI::scr_DashboardInputs);
+    b.field("scr_miniMapBorderUI", &GameUI::scr_miniMapBorderUI);
+    b.field("scrolrect_workInfo", &GameUI::scrolrect_workInfo);
+    b.field("isDriver", &GameUI::isDriver);
+    b.shared("instPlayerIcon", &instPlayerIcon);
+    b.field("panels", &GameUI::panels);
+    b.field("mapUI", &GameUI::mapUI);
+    b.field("vehicleUI", &GameUI::vehicleUI);
+    b.field("player", &GameUI::player);
+    b.field("curPosBigMap", &GameUI::curPosBigMap);
+    b.field("phone_work_info_elements", &GameUI::phone_work_info_elements);
+    b.field("phone_work_info_panels_demands", &GameUI::phone_work_info_panels_demands);
+    b.field("phone_work_info_source_demands", &GameUI::phone_work_info_source_demands);
+    b.field("phone_stats_source", &GameUI::phone_stats_source);
+    b.field("localization_modules", &GameUI::localization_modules);
+    b.field("isHide_Controls", &GameUI::isHide_Controls);
+    b.property("count_rate_panel", &GameUI::count_rate_panel);
+    b.property("isPlayerCamera", &GameUI::isPlayerCamera);
+    b.property("isVehicleCamera", &GameUI::isVehicleCamera);
+    b.op("Button_ShowBigMap", &GameUI::Button_ShowBigMap);
+    b.op("ShowBigMap", &GameUI::ShowBigMap);
+    b.op("Button_phone", &GameUI::Button_phone);
+    b.op("phone_load_pause", &GameUI::phone_load_pause);
+    b.op("phone_active_deactive_pause", &GameUI::phone_active_deactive_pause);
+    b.op("SetEnterToRoom", &GameUI::SetEnterToRoom);
+    b.op("Anim_Pickup_hands", &GameUI::Anim_Pickup_hands);
+    b.op("ShowVehicleUI", &GameUI::ShowVehicleUI);
+    b.op("Take_message_phone_work", &GameUI::Take_message_phone_work);
+    b.op("Check_work_demands", &GameUI::Check_work_demands);
+    b.op("Button_phone_works", &GameUI::Button_phone_works);
+    b.static_reset([] { instPlayerIcon.reset(); });
+}
+
+void GameUI::Awake() {
+    // The message operations work from the first start on, although the messages app's panel is closed.
+    if (App_SMS* app = scr_App_SMS.get()) app->Initialization();
+}
+
+void GameUI::Start() {
+    scr_UI_element = get_component<UI_element>();
+    scr_PlayerCamera = get_component<PlayerCamera>();
+    scr_VehicleCamera = get_component<VehicleCamera>();
+    if (Camera* big = mapUI.bigMapView.get()) curPosBigMap = big->transform()->position();
+    if (GameObject* main = game_object()->app().main_camera_object()) cam = main->transform();
+    if (PlayerCamera* pc = scr_PlayerCamera.get()) player = pc->target;
+    if (!player) log_error("GameUI: the orbit camera has no player to follow");
+    if (Template* icon = mapUI.playerIcon.get()) instPlayerIcon = instantiate(icon, Vec3{0, 0, 0}, identity_quat());
+    if (Transform* p = player.get()) {
+        GameObject* helper = game_object()->app().create_object("radar_helper");
+        helper->transform()->set_position(p->position());
+        helper->transform()->set_parent(p);
+        mapUI.radar_helper = helper->transform();
+    }
+    for (Localization_module& m : localization_modules) m.Initialization();
+    const std::string not_received = LocalizationService::get("Not_received");
+    for (Work_info_element& e : phone_work_info_elements) {
+        e.name = LocalizationService::get(e.name_localize_key);
+        if (UI_WorkInfo* row = e.source.get())
+            if (Text* t = row->text_not_received.get()) t->text = not_received;
+    }
+    Work_info_source_demands& d = phone_work_info_source_demands;
+    if (d.localization_modules.size() >= 5) {
+        if (Text* t = d.text_promo_needed.get()) t->text = LocalizationService::get(d.localization_modules[3].key_localization);
+        if (Text* t = d.text_works.get()) t->text = LocalizationService::get(d.localization_modules[4].key_localization);
+    } else {
+        log_warning("GameUI: the works app has {} text modules, not 5; its titles stay as they are",
+                    d.localization_modules.size());
+    }
+}
+
+void GameUI::Update() {
+    if (shown(panels.bigMap.get())) return;
+    ShowMiniMapUI();
+    GameObject* driving = panels.vehicleControl.get();
+    GameObject* on_foot = panels.playerControl.get();
+    if (isHide_Controls) {
+        set_shown(driving, false);
+        set_shown(on_foot, false);
+    } else if (VehicleCamera* vc = scr_VehicleCamera.get(); vc && vc->enabled()) {
+        // A passenger's driving panel keeps whatever state it had.
+        if (isDriver) set_shown(driving, true);
+        set_shown(on_foot, false);
+    } else {
+        set_shown(driving, false);
+        set_shown(on_foot, true);
+    }
+}
+
+bool GameUI::phone_open() const { return shown(panels.bigMap.get()) || phone_in_flight(); }
+
+void GameUI::Button_ShowBigMap() {
+    GameObject* phone = panels.bigMap.get();
+    if (!phone) {
+        log_error("GameUI: the scene sets no phone overlay (panels.bigMap)");
+        return;
+    }
+    if (phone_in_flight()) {
+        log_info("Phone: still opening or closing; the second toggle is ignored");
+        return;
+    }
+    const bool opening = !phone->active_self();
+    if (opening) {
+        int clicks = Prefs::get_int("load_number_click");
+        if (clicks == 4) {
+            AdsBuild::RequestInterstitial();
+            clicks = 5;
+        } else if (clicks == 5) {
+            AdsBuild::ShowInterstitial();
+            clicks = 0;
+        } else {
+            clicks += 1;
+        }
+        Prefs::set_int("load_number_click", clicks);
+    }
+    start_phone(opening);
+}
+
+void GameUI::start_phone(bool active) {
+    if (phone_in_flight()) return;
+    t_phone_ = start_routine(ShowBigMap(active));
+}
+
+Routine GameUI::ShowBigMap(bool active) {
+    if (!active)
+        if (Animator* home = panels.phone_icons.get()) home->Play("Null");
+    co_await wait_realtime(0);
+    if (active)
+        if (Text* advise = panels.text_phone_advise.get()) advise->CrossFadeAlpha(0, 0, true);
+    if (Map_manager* legend = scr_Map_manager.get()) legend->Hide(active);
+    if (!active)
+        if (zorl_start* start = scr_zorl_start.get()) start->Start_anim();
+    if (active) {
+        if (Prefs::get_int("isRating") == 0 && Prefs::get_int("Story_mission") >= 5) {
+            --count_rate_panel;
+            if (count_rate_panel <= 0) {
+                count_rate_panel = 15;
+                App_SMS::Active_SMS(4);
+            }
+        }
+        Button_phone(-2);
+    }
+    if (Transform* c = cam.get())
+        if (Camera* main = c->game_object()->get_component<Camera>()) main->farClipPlane = active ? 0.11f : 200.0f;
+    if (Camera* big = mapUI.bigMapView.get()) {
+        big->transform()->set_position(curPosBigMap);
+        big->set_enabled(active);
+    }
+    if (Camera* mini = mapUI.miniMapView.get()) mini->set_enabled(!active);
+    PlayerCamera* orbit = scr_PlayerCamera.get();
+    VehicleCamera* vehicle = scr_VehicleCamera.get();
+    if (!active) {
+        if (Transform* plane = mapUI.mapPlane.get())
+            if (MoveMap* pan = plane->game_object()->get_component<MoveMap>()) pan->set_enabled(false);
+        if (orbit && isPlayerCamera) orbit->set_enabled(true);
+        if (vehicle && isVehicleCamera) vehicle->set_enabled(true);
+        isPlayerCamera = false;
+        isVehicleCamera = false;
+    } else {
+        // Only ever set here: whatever was in control when the phone opened gets control back.
+        if (orbit && orbit->enabled()) isPlayerCamera = true;
+        if (vehicle && vehicle->enabled()) isVehicleCamera = true;
+        if (orbit) orbit->set_enabled(false);
+        if (vehicle) vehicle->set_enabled(false);
+    }
+    set_controls_shown(!active);
+    if (active) {
+        set_shown(mapUI.mini_map_black, true);
+    } else {
+        const bool inside = scr_UI_element && scr_UI_element->temp_room;
+        if (!inside) set_shown(mapUI.mini_map_black, false);
+    }
+    if (active)
+        if (Text* clock = phone_work_info_source_demands.text_time_mobile.get())
+            clock->text = two_digits(cut(UI_element::time_world_h)) + ":" + two_digits(cut(UI_element::time_world_m));
+    set_shown(panels.bigMap, active);
+    Time::set_time_scale(active ? 0.0f : 1.0f);
+    log_info(active ? "Phone: open, the game is paused" : "Phone: closed, the game runs");
+}
+
+void GameUI::set_controls_shown(bool on) {
+    set_shown(panels.playerControl, on);
+    set_shown(panels.vehicleControl, on);
+}
+
+void GameUI::show_home_and_hide_apps() {
+    set_shown(panels.phone_icons, true);
+    for (const Ref<GameObject>* app : {&panels.phone_map, &panels.phone_driving_licencies, &panels.phone_works,
+                                       &panels.phone_stats, &panels.phone_buildings, &panels.phone_sms,
+                                       &panels.phone_bank, &panels.phone_calls})
+        set_shown(*app, false);
+}
+
+void GameUI::Button_phone(int id_button) {
+    if (id_button == -3)
+        Application::open_url("market://search?q=pub:" + Settings::get_string("store_publisher_id"));
+    set_shown(panels.phone_loop_load, false);
+    GameObject* home = panels.phone_icons ? panels.phone_icons->game_object() : nullptr;
+    MoveMap* pan = nullptr;
+    if (Transform* plane = mapUI.mapPlane.get()) pan = plane->game_object()->get_component<MoveMap>();
+    switch (id_button) {
+        case -2:
+            show_home_and_hide_apps();
+            break;
+        case -1:
+            if (pan) pan->set_enabled(false);
+            if (shown(home)) {
+                start_phone(false);
+                return;
+            }
+            set_shown(home, true);
+            set_shown(panels.phone_map, false);
+            set_shown(panels.phone_driving_licencies, false);
+            set_shown(panels.phone_buildings, false);
+            if (shown(panels.phone_works.get())) {
+                set_shown(panels.phone_works, false);
+                Button_phone_works(-1);
+            }
+            set_shown(panels.phone_stats, false);
+            set_shown(panels.phone_sms, false);
+            set_shown(panels.phone_bank, false);
+            set_shown(panels.phone_calls, false);
+            break;
+        case 0:
+            if (Animator* icons = panels.phone_icons.get()) icons->Play("Null");
+            set_shown(panels.phone_map, true);
+            start_routine(phone_load_pause());
+            if (pan) pan->set_enabled(true);
+            break;
+        case 1:
+            Button_phone_works(-2);
+            for (Work_info_element& e : phone_work_info_elements) {
+                e.CheckOpenedOrNot();
+                e.Show();
+            }
+            for (Work_info_element& e : phone_work_info_elements)
+                if (UI_WorkInfo* row = e.source.get())
+                    if (Image* arrow = row->image_arrow.get()) arrow->transform()->set_local_euler_angles(rot_90);
+            set_shown(home, false);
+            set_shown(panels.phone_works, true);
+            if (ScrollRect* list = scrolrect_workInfo.get()) Recalculate_length_RectTransform(list->content.get());
+            break;
+        case 2:
+            set_shown(home, false);
+            set_shown(panels.phone_driving_licencies, true);
+            break;
+        case 3:
+            set_shown(home, false);
+            set_shown(panels.phone_stats, true);
+            for (const Stats_info_source& row : phone_stats_source) row.fill();
+            break;
+        case 4:
+            Application::open_url("market://details?id=" + Settings::get_string("store_package_id"));
+            break;
+        default:
+            break;
+    }
+}
+
+Routine GameUI::phone_load_pause() {
+    co_await wait_realtime(0.01f);
+    set_shown(panels.phone_icons, false);
+}
+
+Routine GameUI::phone_active_deactive_pause(bool active) {
+    co_await wait_realtime(0.01f);
+    set_shown(panels.bigMap, active);
+}
+
+void GameUI::SetEnterToRoom(bool isEnter) {
+    set_shown(mapUI.mini_map_black, isEnter);
+    set_shown(scr_miniMapBorderUI, !isEnter);
+}
+
+void GameUI::Anim_Pickup_hands(int id_value) {
+    Transform* p = player.get();
+    if (!p) return;
+    if (!anim_player) anim_player = p->game_object()->get_component<Animator>();
+    if (Animator* a = anim_player.get()) a->SetInteger("Pickup_hands", id_value);
+}
+
+void GameUI::set_vehicle_values(int gear, bool neutral, float speed, bool automatic, float rpm, float shift) {
+    currentGear = gear;
+    neutralGear = neutral;
+    vehicleSpeed = speed;
+    automaticGear = automatic;
+    motorRPM = rpm;
+    powerShift = shift;
+}
+
+void GameUI::ShowVehicleUI() {
+    set_shown(panels.tachometer, true);
+    gearst = currentGear;
+    if (Text* speed = vehicleUI.speedText.get()) speed->text = std::to_string(cut(vehicleSpeed));
+    if (Text* gear = vehicleUI.gearText.get()) {
+        const Color green{0, 1, 0, 1}, red{1, 0, 0, 1}, white = Color::white();
+        std::string shows = "N";
+        Color colour = white;
+        if (automaticGear) {
+            if (currentGear > 0 && vehicleSpeed > 1) {
+                shows = std::to_string(currentGear);
+                colour = green;
+            } else if (vehicleSpeed > 1) {
+                shows = "R";
+                colour = red;
+            }
+        } else if (!neutralGear) {
+            shows = currentGear != 0 ? std::to_string(currentGear) : "R";
+            colour = currentGear != 0 ? green : red;
+        }
+        gear->text = shows;
+        gear->color = colour;
+    }
+    thisAngle = std::clamp(motorRPM / 20 - 175, -180.0f, 90.0f);
+    if (Image* needle = vehicleUI.tachometerNeedle.get()) needle->transform()->set_local_euler_angles({0, 0, -thisAngle});
+    if (Image* bar = vehicleUI.barShiftGUI.get()) bar->transform()->set_local_scale({powerShift / 100, 1, 1});
+}
+
+void GameUI::Take_message_phone_work(std::string id_name) { log_info("Careers: job report {}", id_name); }
+
+bool GameUI::Check_work_demands(int) { return false; }
+
+void GameUI::Button_phone_works(int) {}
+
+void GameUI::Recalculate_length_RectTransform(RectTransform*) {}
+
+}  // namespace qn

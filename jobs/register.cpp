@@ -1,0 +1,12 @@
+#include "jobs/register.hpp"
+
+#include "jobs/Load_Garbage_mission.hpp"
+
+namespace qn {
+
+void register_jobs_classes() {
+    auto& r = ClassRegistry::instance();
+    r.add<Load_Garbage_mission>("Load_Garbage_mission");
+}
+
+}  // namespace qn
