@@ -148,15 +148,20 @@ void App::on_component_attached(Component* c) {
     if (c->game_object_->active_in_hierarchy_) awake_and_enable({c});
 }
 
-void App::awake_and_enable(const std::vector<Component*>& comps) {
-    std::vector<Ref<Component>> refs(comps.begin(), comps.end());
-    std::stable_sort(refs.begin(), refs.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+// Stable: within one execution order, creation order stands.
+void App::sort_by_execution_order(std::vector<Ref<Component>>& comps) {
+    std::stable_sort(comps.begin(), comps.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
         const Component* x = a.get();
         const Component* y = b.get();
         int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
         int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
         return ox < oy;
     });
+}
+
+void App::awake_and_enable(const std::vector<Component*>& comps) {
+    std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+    sort_by_execution_order(refs);
     for (const Ref<Component>& r : refs) {
         Component* c = r.get();
         if (!c || c->awoken_ || c->destroyed_ || !c->game_object_->active_in_hierarchy_) continue;
@@ -189,13 +194,7 @@ void App::run_pending_starts() {
     for (int round = 0; round < kStartRounds && !pending_start_.empty(); ++round) {
         std::vector<Ref<Component>> batch;
         batch.swap(pending_start_);
-        std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-            const Component* x = a.get();
-            const Component* y = b.get();
-            int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
-            int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
-            return ox < oy;
-        });
+        sort_by_execution_order(batch);
         for (const Ref<Component>& r : batch) {
             Component* c = r.get();
             if (!c) continue;

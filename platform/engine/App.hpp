@@ -164,6 +164,7 @@ class App {
     void destroy_object_now(GameObject* go);
     void destroy_component_now(Component* c);
     void collect_subtree(GameObject* go, std::vector<GameObject*>& out);
+    static void sort_by_execution_order(std::vector<Ref<Component>>& comps);
     void awake_and_enable(const std::vector<Component*>& comps);
     void delete_object(GameObject* go);
 
