@@ -148,20 +148,17 @@ void App::on_component_attached(Component* c) {
     if (c->game_object_->active_in_hierarchy_) awake_and_enable({c});
 }
 
-// Stable: within one execution order, creation order stands.
-void App::sort_by_execution_order(std::vector<Ref<Component>>& comps) {
-    std::stable_sort(comps.begin(), comps.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        const Component* x = a.get();
-        const Component* y = b.get();
-        int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
-        int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
-        return ox < oy;
-    });
-}
-
 void App::awake_and_enable(const std::vector<Component*>& comps) {
-    std::vector<Ref<Component>> refs(comps.begin(), comps.end());
-    sort_by_execution_order(refs);
+    auto refs = component_walk_.of(comps);
+    auto order = [](const Ref<Component>& r) {
+        const Component* c = r.get();
+        return c && c->class_info_ ? c->class_info_->execution_order : 0;
+    };
+    // Mostly every class runs in the default order: then there is nothing to sort (and no sort buffer).
+    if (std::adjacent_find(refs.begin(), refs.end(), [&](const auto& a, const auto& b) { return order(a) > order(b); }) !=
+        refs.end()) {
+        std::stable_sort(refs.begin(), refs.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    }
     for (const Ref<Component>& r : refs) {
         Component* c = r.get();
         if (!c || c->awoken_ || c->destroyed_ || !c->game_object_->active_in_hierarchy_) continue;
@@ -212,7 +209,8 @@ void App::run_pending_starts() {
 }
 
 void App::activation_changed(GameObject* root) {
-    std::vector<GameObject*> changed;
+    auto changed_held = changed_walk_.empty();
+    std::vector<GameObject*>& changed = changed_held.items();
     // Objects whose active-in-hierarchy flips; an unchanged object means an unchanged subtree.
     auto walk = [&](auto&& self, GameObject* go) -> void {
         Transform* p = go->transform_->parent_;
@@ -225,9 +223,10 @@ void App::activation_changed(GameObject* root) {
     walk(walk, root);
     if (changed.empty()) return;
     const bool active = root->active_in_hierarchy_;
-    std::vector<Ref<GameObject>> objs(changed.begin(), changed.end());
+    auto objs = object_walk_.of(changed);
     if (active) {
-        std::vector<Component*> comps;
+        auto comps_held = component_ptr_walk_.empty();
+        std::vector<Component*>& comps = comps_held.items();
         for (GameObject* go : changed)
             for (auto& c : go->components_) comps.push_back(c.get());
         if (build_depth_ > 0) {
@@ -239,9 +238,9 @@ void App::activation_changed(GameObject* root) {
         }
     } else {
         // By handle: a disable hook may remove components at once, itself included.
-        std::vector<Ref<Component>> comps;
+        auto comps = component_walk_.empty();
         for (GameObject* go : changed)
-            for (auto& c : go->components_) comps.emplace_back(c.get());
+            for (auto& c : go->components_) comps.items().emplace_back(c.get());
         for (const Ref<Component>& r : comps) {
             if (Component* c = r.get()) refresh_enabled(c);
             if (Component* c = r.get(); c && c->routine_count_ > 0) routines_->stop_owner(c);
@@ -467,9 +466,15 @@ void App::destroy_all_objects() {
     building_.clear();
     pending_destroy_.clear();
     for (int w = 0; w < 3; ++w) compact(w);
+    // Leaving a scene is a safe moment: what its objects saved on their way out is in the store.
+    prefs_->request_backup();
+    last_backup_time_ = game_time_;
 }
 
-void App::request_scene_load(std::function<void()> loader) { pending_scene_ = std::move(loader); }
+void App::request_scene_load(std::function<void()> loader, std::function<bool()> ready) {
+    pending_scene_ = std::move(loader);
+    pending_scene_ready_ = std::move(ready);
+}
 
 // --- frame lists -------------------------------------------------------------------------------
 
@@ -583,11 +588,19 @@ void App::step(float real_dt) {
     run_destructions();
     for (int w = 0; w < 3; ++w) compact(w);
     for (size_t si = 0; si < services_.size(); ++si) services_[si]->end_frame();
+    if (game_time_ - last_backup_time_ >= kBackupEvery) {
+        prefs_->request_backup();
+        last_backup_time_ = game_time_;
+    }
     if (pending_scene_) {
         auto load = std::move(pending_scene_);
+        auto ready = std::move(pending_scene_ready_);
         pending_scene_ = nullptr;
-        destroy_all_objects();
-        load();
+        pending_scene_ready_ = nullptr;
+        if (!ready || ready()) {
+            destroy_all_objects();
+            load();
+        }
     }
     in_frame_ = false;
 }
