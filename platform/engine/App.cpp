@@ -187,6 +187,17 @@ void App::refresh_enabled(Component* c) {
     }
 }
 
+// Stable: within one execution order, creation order stands.
+void App::sort_by_execution_order(std::vector<Ref<Component>>& comps) {
+    std::stable_sort(comps.begin(), comps.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+        const Component* x = a.get();
+        const Component* y = b.get();
+        int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
+        int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
+        return ox < oy;
+    });
+}
+
 void App::run_pending_starts() {
     for (int round = 0; round < kStartRounds && !pending_start_.empty(); ++round) {
         std::vector<Ref<Component>> batch;
