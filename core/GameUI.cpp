@@ -449,6 +449,12 @@ void GameUI::ShowMiniMapUI() {
         mini->transform()->set_position_and_rotation({pp.x, plane_y + 10, pp.z}, euler(90, cam_yaw + 180, 0));
     const Quat icon_rot = euler(90, cam_yaw, 0);
     const float r = mapUI.radar_border_dist;
+    // The helper ends up turned toward the last far mark, as if it had been turned toward each in turn.
+    Vec3 helper_dir{0, 0, 0};
+    auto turn = [&](Transform* icon) {
+        if (icon->parent()) icon->set_rotation(icon_rot);
+        else if (icon->local_rotation() != icon_rot) icon->set_local_rotation(icon_rot);
+    };
     for (const Ref<Radar_target>& ref : mapUI.radar_source) {
         Radar_target* m = ref.get();
         if (!m) continue;
@@ -459,21 +465,20 @@ void GameUI::ShowMiniMapUI() {
         if (s.IsInBorder() && target) {
             const Vec3 tp = target->position();
             if (sqr_distance(tp, pp) >= r * r) {
-                Vec3 flat{tp.x - pp.x, 0, tp.z - pp.z};
-                // Straight above or below the player: any rim point will do, keep the helper's heading.
-                Vec3 dir = sqr_magnitude(flat) > 0 ? normalized(flat) : Vec3{0, 0, 1};
-                if (Transform* helper = mapUI.radar_helper.get()) {
-                    if (sqr_magnitude(flat) > 0) helper->set_rotation(look_rotation(dir));
-                    dir = helper->forward();
-                }
-                icon->set_position_and_rotation(icon_pos + dir * r, icon_rot);
+                const Vec3 flat{tp.x - pp.x, 0, tp.z - pp.z};
+                // Straight above or below the player: the helper keeps its heading.
+                Vec3 dir = helper_dir;
+                if (sqr_magnitude(flat) > 0) dir = helper_dir = normalized(flat);
+                else if (Transform* helper = mapUI.radar_helper.get()) dir = helper->forward();
+                icon->set_position(icon_pos + dir * r);
             } else {
-                icon->set_position_and_rotation({tp.x, plane_y + 5, tp.z}, icon_rot);
+                icon->set_position({tp.x, plane_y + 5, tp.z});
             }
-        } else {
-            icon->set_rotation(icon_rot);
         }
+        turn(icon);
     }
+    if (sqr_magnitude(helper_dir) > 0)
+        if (Transform* helper = mapUI.radar_helper.get()) helper->set_rotation(look_rotation(helper_dir));
     if (scr_miniMapBorderUI && !t_radarDelay.is_running()) t_radarDelay = start_routine(Radar_delay_distance());
 }
 

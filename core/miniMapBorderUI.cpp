@@ -161,9 +161,8 @@ void miniMapBorderUI::AllignToScreen() {
             continue;
         }
         if (!cam) continue;
-        Vec3 s = cam->WorldToScreenPoint(target->position());
-        // Depth in the camera's own frame: negative behind it.
-        s.z = cam->transform()->inverse_transform_point(target->position()).z;
+        // z: the depth in the camera's own frame, negative behind it.
+        const Vec3 s = cam->WorldToScreenPoint(target->position());
         Text* label = textTargetDistance[i].get();
         if (isBorderTargets[i]) {
             const bool inside = s.z >= 0 && s.x >= m && s.x <= width && s.y >= m && s.y <= height;
@@ -181,7 +180,10 @@ void miniMapBorderUI::AllignToScreen() {
         } else {
             icon->set_position({0, -1000 - width, 0});
         }
-        icon->set_rotation(identity_quat());
+        if (Transform* parent = icon->parent(); parent && parent->rotation() != identity_quat())
+            icon->set_rotation(identity_quat());
+        else if (icon->local_rotation() != identity_quat())
+            icon->set_local_rotation(identity_quat());
     }
 }
 
