@@ -5,6 +5,7 @@
 #include "core/Map_manager.hpp"
 #include "core/MoveMap.hpp"
 #include "core/Objectives_manager.hpp"
+#include "core/Radar_target.hpp"
 #include "core/Shown.hpp"
 #include "core/UI_element.hpp"
 #include "core/UI_WorkInfo.hpp"
@@ -20,6 +21,7 @@
 #include "platform/math/Math.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Template.hpp"
 #include "platform/ui/Button.hpp"
@@ -71,6 +73,14 @@ void GameUI::bind(Binder<GameUI>& b) {
     b.op("SetEnterToRoom", &GameUI::SetEnterToRoom);
     b.op("Anim_Pickup_hands", &GameUI::Anim_Pickup_hands);
     b.op("ShowVehicleUI", &GameUI::ShowVehicleUI);
+    b.property("radar_count", &GameUI::radar_count);
+    b.op("Add_Radar_Target", &GameUI::Add_Radar_Target);
+    b.op("Hide_Radar_Target", &GameUI::Hide_Radar_Target);
+    b.op("Unhide_Radar_Target", &GameUI::Unhide_Radar_Target);
+    b.op("Remove_Radar_Target", &GameUI::Remove_Radar_Target);
+    b.op("ShowMiniMapUI", &GameUI::ShowMiniMapUI);
+    b.op("Radar_delay_distance", &GameUI::Radar_delay_distance);
+    b.op("MapSize", &GameUI::MapSize);
     b.op("Take_message_phone_work", &GameUI::Take_message_phone_work);
     b.op("Check_work_demands", &GameUI::Check_work_demands);
     b.op("Button_phone_works", &GameUI::Button_phone_works);
@@ -172,6 +182,7 @@ Routine GameUI::ShowBigMap(bool active) {
     co_await wait_realtime(0);
     if (active)
         if (Text* advise = panels.text_phone_advise.get()) advise->CrossFadeAlpha(0, 0, true);
+    if (active) place_icons_on_big_map();
     if (Map_manager* legend = scr_Map_manager.get()) legend->Hide(active);
     if (!active)
         if (zorl_start* start = scr_zorl_start.get()) start->Start_anim();
@@ -359,6 +370,150 @@ void GameUI::ShowVehicleUI() {
     thisAngle = std::clamp(motorRPM / 20 - 175, -180.0f, 90.0f);
     if (Image* needle = vehicleUI.tachometerNeedle.get()) needle->transform()->set_local_euler_angles({0, 0, -thisAngle});
     if (Image* bar = vehicleUI.barShiftGUI.get()) bar->transform()->set_local_scale({powerShift / 100, 1, 1});
+}
+
+void GameUI::Add_Radar_Target(Component* mark) {
+    auto* m = dynamic_cast<Radar_target*>(mark);
+    if (!m) {
+        log_error("GameUI: Add_Radar_Target wants a map mark (Radar_target), got {}",
+                  mark ? mark->object_name() : std::string("nothing"));
+        return;
+    }
+    for (const Ref<Radar_target>& known : mapUI.radar_source)
+        if (known.get() == m) {
+            log_warning("GameUI: the map mark {} is registered already; it keeps its id {}", m->object_name(),
+                        m->radar_source.id_radar);
+            return;
+        }
+    Radar_Source& r = m->radar_source;
+    if (!r.target) r.target = m->transform();
+    mapUI.radar_source.emplace_back(m);
+    GameObject* icon = game_object()->app().create_object("Radar_Target___" + m->game_object()->name());
+    auto* sr = icon->add_component<SpriteRenderer>();
+    sr->sprite = r.sprite;
+    sr->sortingOrder = r.sortingOrder;
+    icon->set_layer(9);
+    icon->transform()->set_euler_angles_world({90, 0, 0});
+    icon->transform()->set_local_scale(r.scale);
+    r.id_radar = radar_count() - 1;
+    r.radar_icon = icon->transform();
+    if (miniMapBorderUI* border = scr_miniMapBorderUI.get()) {
+        border->Set_track_target(r.target.get(), r.sprite.get(), r.IsInBorder());
+        Ref<miniMapBorderUI> hold(border);
+        r.AddHook([hold](Transform* t, bool on) {
+            if (miniMapBorderUI* b = hold.get()) b->IsInBorder(t, on);
+        });
+    }
+}
+
+void GameUI::Hide_Radar_Target(int id) {
+    if (id < 0 || id >= radar_count()) return;
+    Radar_target* m = mapUI.radar_source[id].get();
+    if (!m) return;
+    if (Transform* icon = m->radar_source.radar_icon.get()) icon->game_object()->set_active(false);
+    if (miniMapBorderUI* border = scr_miniMapBorderUI.get()) border->Hide_track(m->radar_source.target.get(), true);
+}
+
+void GameUI::Unhide_Radar_Target(int id) {
+    if (id < 0 || id >= radar_count()) return;
+    Radar_target* m = mapUI.radar_source[id].get();
+    if (!m) return;
+    if (Transform* icon = m->radar_source.radar_icon.get()) icon->game_object()->set_active(true);
+    if (miniMapBorderUI* border = scr_miniMapBorderUI.get()) border->Hide_track(m->radar_source.target.get(), false);
+}
+
+void GameUI::Remove_Radar_Target(int id) {
+    if (id < 0 || id >= radar_count()) return;
+    if (Radar_target* m = mapUI.radar_source[id].get()) {
+        if (Transform* icon = m->radar_source.radar_icon.get()) destroy(icon->game_object());
+        m->radar_source.radar_icon.reset();
+        if (miniMapBorderUI* border = scr_miniMapBorderUI.get()) border->RemoveTarget(m->radar_source.target.get());
+    }
+    for (size_t i = static_cast<size_t>(id) + 1; i < mapUI.radar_source.size(); ++i)
+        if (Radar_target* later = mapUI.radar_source[i].get()) later->radar_source.id_radar -= 1;
+    mapUI.radar_source.erase(mapUI.radar_source.begin() + id);
+}
+
+void GameUI::ShowMiniMapUI() {
+    Transform* p = player.get();
+    if (!p) return;
+    const Vec3 pp = p->position();
+    const float plane_y = mapUI.mapPlane ? mapUI.mapPlane->position().y : 0.0f;
+    Vec3 icon_pos{pp.x, plane_y + 5, pp.z};
+    if (GameObject* pi = instPlayerIcon.get()) {
+        pi->transform()->set_position_and_rotation(icon_pos, euler(90, p->euler_angles_world().y, 0));
+        icon_pos = pi->transform()->position();
+    }
+    const float cam_yaw = cam ? cam->euler_angles_world().y : 0.0f;
+    if (Camera* mini = mapUI.miniMapView.get())
+        mini->transform()->set_position_and_rotation({pp.x, plane_y + 10, pp.z}, euler(90, cam_yaw + 180, 0));
+    const Quat icon_rot = euler(90, cam_yaw, 0);
+    const float r = mapUI.radar_border_dist;
+    // The helper ends up turned toward the last far mark, as if it had been turned toward each in turn.
+    Vec3 helper_dir{0, 0, 0};
+    auto turn = [&](Transform* icon) {
+        if (icon->parent()) icon->set_rotation(icon_rot);
+        else if (icon->local_rotation() != icon_rot) icon->set_local_rotation(icon_rot);
+    };
+    for (const Ref<Radar_target>& ref : mapUI.radar_source) {
+        Radar_target* m = ref.get();
+        if (!m) continue;
+        Radar_Source& s = m->radar_source;
+        Transform* icon = s.radar_icon.get();
+        if (!icon) continue;
+        Transform* target = s.target.get();
+        if (s.IsInBorder() && target) {
+            const Vec3 tp = target->position();
+            if (sqr_distance(tp, pp) >= r * r) {
+                const Vec3 flat{tp.x - pp.x, 0, tp.z - pp.z};
+                // Straight above or below the player: the helper keeps its heading.
+                Vec3 dir = helper_dir;
+                if (sqr_magnitude(flat) > 0) dir = helper_dir = normalized(flat);
+                else if (Transform* helper = mapUI.radar_helper.get()) dir = helper->forward();
+                icon->set_position(icon_pos + dir * r);
+            } else {
+                icon->set_position({tp.x, plane_y + 5, tp.z});
+            }
+        }
+        turn(icon);
+    }
+    if (sqr_magnitude(helper_dir) > 0)
+        if (Transform* helper = mapUI.radar_helper.get()) helper->set_rotation(look_rotation(helper_dir));
+    if (scr_miniMapBorderUI && !t_radarDelay.is_running()) t_radarDelay = start_routine(Radar_delay_distance());
+}
+
+Routine GameUI::Radar_delay_distance() {
+    if (miniMapBorderUI* border = scr_miniMapBorderUI.get()) {
+        const Vec3 pp = player ? player->position() : Vec3{0, 0, 0};
+        for (size_t i = 0; i < mapUI.radar_source.size(); ++i) {
+            Radar_target* m = mapUI.radar_source[i].get();
+            Transform* target = m ? m->radar_source.target.get() : nullptr;
+            if (!target) {
+                log_warning("not set a target!!!");
+                continue;
+            }
+            border->SetDistanceToIcon(static_cast<int>(i), sqr_distance(target->position(), pp));
+        }
+    }
+    co_await wait_seconds(1);
+}
+
+void GameUI::place_icons_on_big_map() {
+    const float plane_y = mapUI.mapPlane ? mapUI.mapPlane->position().y : 0.0f;
+    const Quat rot = mapUI.miniMapView ? mapUI.miniMapView->transform()->rotation() : euler(90, 0, 0);
+    for (const Ref<Radar_target>& ref : mapUI.radar_source) {
+        Radar_target* m = ref.get();
+        if (!m) continue;
+        Transform* icon = m->radar_source.radar_icon.get();
+        Transform* target = m->radar_source.target.get();
+        if (!icon || !target) continue;
+        const Vec3 tp = target->position();
+        icon->set_position_and_rotation({tp.x, plane_y + 5, tp.z}, rot);
+    }
+}
+
+void GameUI::MapSize(float value) {
+    if (Camera* big = mapUI.bigMapView.get()) big->orthographicSize += value;
 }
 
 void GameUI::Take_message_phone_work(std::string id_name) { log_info("Careers: job report {}", id_name); }

@@ -24,6 +24,7 @@ class Map_manager;
 class miniMapBorderUI;
 class Objectives_manager;
 class PlayerCamera;
+class Radar_target;
 class ScrollRect;
 class UI_element;
 class VehicleCamera;
@@ -70,8 +71,17 @@ class GameUI : public Component {
     // Fills the gauges from what the driven vehicle's controller reported: gear, speed, revolutions, shift power.
     void ShowVehicleUI();
 
-    // The minimap and the map-mark registry come with the maps.
-    void ShowMiniMapUI() {}
+    // The map-mark registry: a mark's id is its position in mapUI.radar_source.
+    void Add_Radar_Target(Component* mark);
+    void Hide_Radar_Target(int id);
+    void Unhide_Radar_Target(int id);
+    void Remove_Radar_Target(int id);
+    int radar_count() const { return static_cast<int>(mapUI.radar_source.size()); }
+    // Moves the player icon, the minimap camera and the marks' icons; every frame while the phone is closed.
+    void ShowMiniMapUI();
+    // Feeds the screen-edge indicator the marks' squared distances, then rests a second of game time.
+    Routine Radar_delay_distance();
+    void MapSize(float value);
     // The careers come with the job careers: the report, the demands check and the works app.
     void Take_message_phone_work(std::string id_name);
     bool Check_work_demands(int id_work_check);
@@ -109,6 +119,8 @@ class GameUI : public Component {
     int count_rate_panel = 3;
     Ref<Animator> anim_player;
     RoutineHandle t_phone_;
+    RoutineHandle t_radarDelay;
+    void place_icons_on_big_map();
 };
 
 }  // namespace qn

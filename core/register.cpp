@@ -23,6 +23,9 @@
 #include "core/Objectives_manager.hpp"
 #include "core/Options.hpp"
 #include "core/Options_loader.hpp"
+#include "core/Pointer_Buy_room.hpp"
+#include "core/Radar.hpp"
+#include "core/RadarTarget.hpp"
 #include "core/Radar_target.hpp"
 #include "core/Text_localizator.hpp"
 #include "core/UI_element.hpp"
@@ -50,6 +53,9 @@ void register_core_classes() {
     r.add<Map_manager>("Map_manager");
     r.add<MoveMap>("MoveMap");
     r.add<miniMapBorderUI>("miniMapBorderUI");
+    r.add<Pointer_Buy_room>("Pointer_Buy_room");
+    r.add<Radar>("Radar");
+    r.add<RadarTarget>("RadarTarget");
     r.add<UI_WorkInfo>("UI_WorkInfo");
     r.add<Timer_UI>("Timer_UI");
     r.add<Counter_UI>("Counter_UI");
