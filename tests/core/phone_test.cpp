@@ -296,6 +296,13 @@ TEST_F(Phone, DeliveryAndWithdrawalLightAndPutOutEveryBadge) {
         EXPECT_EQ(App_SMS::Check_sms_status(bad), 0);
     }
     EXPECT_EQ(log_capture::count("which the list (5 entries) does not have"), 6);
+    // The rating panel's close button destroys its entry: later deliveries meet none and the phone opens.
+    app.destroy(messages[4]->game_object());
+    app.step();
+    toggle();
+    App_SMS::Active_SMS(4);
+    EXPECT_TRUE(log_capture::contains("delivery of message 4, whose entry is gone; skipped"));
+    EXPECT_TRUE(phone->active_self());
 }
 
 }  // namespace
