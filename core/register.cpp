@@ -2,6 +2,7 @@
 
 #include "core/AdsBuild.hpp"
 #include "core/App_SMS.hpp"
+#include "core/Characteristic.hpp"
 #include "core/Counter_UI.hpp"
 #include "core/DebugUI.hpp"
 #include "core/Debugger.hpp"
@@ -40,6 +41,7 @@ void register_core_classes() {
     r.add<UI_element>("UI_element");
     r.add<GameUI>("GameUI");
     r.add<Objectives_manager>("Objectives_manager");
+    r.add<Characteristic>("Characteristic");
     r.add<LookAtTargetController>("LookAtTargetController");
     r.add<Radar_target>("Radar_target");
     // The HUD and the phone.
