@@ -129,13 +129,28 @@ int main(int argc, char** argv) {
     cli.add_option("--data", data_dir, "The data folder (default: the source tree's data/)")->check(CLI::ExistingDirectory);
     cli.add_option("--save", game.save_path,
                    "The save file (default: the save_path setting, else $XDG_DATA_HOME/quennel/save.db); a script "
-                   "starts on it instead of an in-memory store");
+                   "starts on it instead of an in-memory store")
+        ->check(CLI::Validator(
+            [](std::string& p) {
+                return std::filesystem::is_directory(p) ? "it names a folder; give the save file in it" : "";
+            },
+            "FILE"));
     cli.add_option("--set", overrides, "Overrides a setting, NAME=VALUE (repeatable), after data/settings.json");
     cli.add_option("--seed", game.seed, "Seeds the random source (default: the clock; scripts start on 1)");
-    auto* frames_opt = cli.add_option("--frames", frames, "Game: stops after N frames (of 1/60 s when headless)")
-                           ->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", seconds, "Game: stops after S seconds of game time (default off a terminal: 60)")
-        ->check(CLI::NonNegativeNumber)
+    constexpr int64_t kMostFrames = 1'000'000'000;
+    constexpr double kMostSeconds = 10'000'000;
+    auto* frames_opt = cli.add_option("--frames", frames, "Game: stops after N frames (of 1/60 s when headless), 0 to 1000000000")
+                           ->check(CLI::Range(int64_t{0}, kMostFrames));
+    cli.add_option("--seconds", seconds, "Game: stops after S seconds of game time, 0 to 10000000 (default off a "
+                                         "terminal: 60)")
+        ->check(CLI::Validator(
+            [kMostSeconds](std::string& text) {
+                double v = 0;
+                const bool number = CLI::detail::lexical_cast(text, v);
+                return number && v >= 0 && v <= kMostSeconds ? std::string()
+                                                             : "expected a number of seconds from 0 to 10000000";
+            },
+            "SECONDS"))
         ->excludes(frames_opt);
 
     bool headless = false;
@@ -149,7 +164,12 @@ int main(int argc, char** argv) {
     run->footer("\n" + qn::ScenarioRunner::help());
     cli.footer("\nScript commands: see quennel run --help.");
 
-    CLI11_PARSE(cli, argc, argv);
+    // A command line that makes no sense exits with status 2, as a script that cannot run does.
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
 
     if (!data_dir.empty()) qn::Settings::set_data_dir(data_dir);
     const std::string settings_file = (std::filesystem::path(qn::Settings::data_dir()) / "settings.json").string();
@@ -164,7 +184,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "--set takes NAME=VALUE, not '%s'\n", o.c_str());
             return 2;
         }
-        qn::Settings::set_from_text(o.substr(0, eq), o.substr(eq + 1));
+        qn::Settings::set_from_text(o.substr(0, eq), o.substr(eq + 1), "--set");
     }
     if (!data_dir.empty()) qn::Settings::set_data_dir(data_dir);
 

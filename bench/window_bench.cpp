@@ -3,6 +3,8 @@
 // size to show that draw calls follow the kinds of things in view, not their number.
 #include "city/register.hpp"
 #include "core/register.hpp"
+#include "jobs/register.hpp"
+#include "missions/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
@@ -44,6 +46,8 @@ struct City {
         register_core_classes();
         register_player_classes();
         register_city_classes();
+        register_missions_classes();
+        register_jobs_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         Settings::set("screen_width", kWidth);
         Settings::set("screen_height", kHeight);
@@ -56,7 +60,21 @@ struct City {
         SceneManager::load_scene(1);
         // Long enough for the streamers to place what is around the player.
         app->run_frames(240);
+        if (SceneManager::active_scene_index() != 1) {
+            state.SkipWithError("the city scene did not load");
+            return false;
+        }
         return true;
+    }
+    // The story's opening shots aim the camera elsewhere: the frame measured is the player's view,
+    // from behind and above, down the street.
+    void aim_at_player() {
+        GameObject* cam = app->main_camera_object();
+        GameObject* player = app->find("Player");
+        if (!cam || !player) return;
+        const Vec3 p = player->transform()->position();
+        cam->transform()->set_position(p + Vec3{0, 3, -6});
+        cam->transform()->look_at(p + Vec3{0, 1.5f, 10});
     }
 };
 
@@ -66,6 +84,7 @@ void BM_CityFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         city.app->step();
+        city.aim_at_player();
         const auto t0 = std::chrono::steady_clock::now();
         city.renderer->render_offscreen(*city.app, kWidth, kHeight);
         glFinish();

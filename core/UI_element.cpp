@@ -160,14 +160,14 @@ void UI_element::clock_step(float dt) {
         time_world_m = 0;
         light_for_hour(time_world_h);
         if (time_world_h >= 24) time_world_h = 0;
-        old_time = -1;  // a new hour always shows, even when the minute text was ":00" already
     }
     const int minute = cut(time_world_m);
-    if (minute != old_time) {
-        const int hour = cut(time_world_h);
+    const int hour = cut(time_world_h);
+    if (minute != old_time || hour != shown_hour_) {
         if (text_time_world)
             text_time_world->text = std::to_string(hour) + (minute < 10 ? ":0" : ":") + std::to_string(minute);
         old_time = minute;
+        shown_hour_ = hour;
         if (minute == 0 && time_world_h != last_logged_hour_) {
             log_info("City: clock {}:00", hour);
             last_logged_hour_ = time_world_h;

@@ -114,6 +114,8 @@ class UI_element : public Component {
     float temp_dir_intens = 0;
     // -1 so the first frame writes the clock text.
     int old_time = -1;
+    // The hour the clock text shows: a written time that differs only in its hour must show too.
+    int shown_hour_ = -1;
     std::array<Color, 2> color_material_day_time{};
     bool isLerpLight = false;
     float intensity_target_dir = 0;

@@ -108,8 +108,9 @@ void ThirdPersonCharacter::HandleGroundedMovement(bool crouch, bool jump) {
 void ThirdPersonCharacter::HandleAirborneMovement() {
     Rigidbody* rb = m_Rigidbody.get();
     if (!rb) return;
+    // As an acceleration, so that the airborne pull is m_GravityMultiplier times gravity whatever the mass.
     Vec3 g = Physics::gravity();
-    rb->AddForce(g * m_GravityMultiplier - g);
+    rb->AddForce(g * m_GravityMultiplier - g, ForceMode::Acceleration);
     m_GroundCheckDistance = rb->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
 }
 

@@ -69,4 +69,42 @@ GameObject* resolve_object_path(App& app, std::string_view path, std::string& er
     return go;
 }
 
+int count_objects(App& app, std::string_view path, std::string& error) {
+    if (path.empty()) {
+        error = "empty object path";
+        return -1;
+    }
+    const bool by_type_path = path[0] == '@';
+    if (by_type_path && path.find('.') != std::string_view::npos) {
+        GameObject* go = by_type(app, path, error);
+        return go ? 1 : (error.rfind("no component type", 0) == 0 ? -1 : 0);
+    }
+    const ClassInfo* info = nullptr;
+    std::string_view tag;
+    if (by_type_path) {
+        const std::string type(path.substr(1));
+        if (type == "MainCamera") {
+            tag = "MainCamera";
+        } else if (!(info = ClassRegistry::instance().find(type))) {
+            error = fmt::format("no component type is named '{}'", type);
+            return -1;
+        }
+    }
+    std::string_view names = path;
+    while (!names.empty() && names.front() == '/') names.remove_prefix(1);
+    const bool whole_path = names.find('/') != std::string_view::npos || path[0] == '/';
+    int n = 0;
+    app.visit_objects([&](const GameObject* go) {
+        if (!go->active_in_hierarchy()) return false;
+        bool match = false;
+        if (info) match = go->get_component(*info) != nullptr;
+        else if (!tag.empty()) match = go->tag() == tag;
+        else if (whole_path) match = go->transform()->path() == names;
+        else match = go->name() == names;
+        if (match) ++n;
+        return true;
+    });
+    return n;
+}
+
 }  // namespace qn

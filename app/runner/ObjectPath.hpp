@@ -15,5 +15,8 @@ class GameObject;
 
 // None and *error (naming what did not match) when nothing answers to the path.
 GameObject* resolve_object_path(App& app, std::string_view path, std::string& error);
+// How many active objects answer to the path (every one, not the first); -1 and *error when the path
+// cannot name anything (an unknown type). @Type.field counts 0 or 1.
+int count_objects(App& app, std::string_view path, std::string& error);
 
 }  // namespace qn

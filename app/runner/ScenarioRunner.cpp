@@ -2,6 +2,9 @@
 
 #include "app/runner/ObjectPath.hpp"
 #include "app/runner/ValueCompare.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioLog.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
@@ -49,10 +52,12 @@ Set-up (before a scene starts):
   scene FILE.json                    loads a scene file from any path at once (relative: from the
                                      working directory, else from the script's folder)
 
-Time:
+Time (a command steps at most 1000000 frames, a wait is at most 10000 s):
   frames N                           steps N frames
   wait S                             steps frames until S seconds of game time passed (real time
-                                     while the time scale is 0)
+                                     while the time scale is 0); refused when the time scale is so
+                                     small that a frame's game time rounds to 0 or the wait would take
+                                     more than 1000000 frames
   wait-real S                        steps frames until S seconds of real time passed
   time-scale S                       sets the time scale (0 pauses game time)
 
@@ -70,6 +75,10 @@ Input (takes effect at the next frame's input phase):
 Objects:
   send PATH NAME [ARG]               sends a message by name (an error in the log when none answers)
   call PATH Component.Operation [ARG...]   calls a bound operation; one returning a routine starts it
+  call Component.Operation [ARG...]  calls a class operation, which needs no instance in the scene
+                                     (call UI_element.Set_World_Time 5 0)
+  enable PATH Component true|false   enables or disables the object's first component of that type
+  destroy PATH                       destroys the object at the end of the next frame, as the game does
   echo TEXT                          prints TEXT
   screenshot FILE.png                draws the current frame off screen at the screen size (the
                                      screen_width and screen_height settings) and writes it as a
@@ -82,11 +91,19 @@ Expectations (the first one that fails stops the script, exit status 1):
   expect field PATH Component.field OP VALUE
                                      a bound field; .x .y .z .w (.r .g .b .a) pick a vector's part,
                                      .name a record's field, [i] a list's entry: Transform.position,
-                                     Transform.rotation (Euler degrees), Transform.localPosition
+                                     Transform.rotation (Euler degrees), Transform.localPosition;
+                                     Component.enabled for any component
   expect text PATH ==|!= "TEXT"      the text of the object's Text widget
   expect active PATH true|false      whether the object is active in the hierarchy
   expect log "TEXT"                  some line logged so far contains TEXT
   expect log not "TEXT"              no line logged so far contains TEXT
+  expect count PATH N                how many active objects answer to PATH (every one of that name,
+                                     path, tag or @Type, not the first); 0 for none
+  expect exists PATH true|false      whether PATH names an object
+  expect playing PATH true|false     whether an audio source on the object plays
+  expect clip PATH NAME              the clip last played by a source on the object (Play or one-shot)
+  expect state PATH LAYER STATE      the current state of the object's animator on that layer (STATE
+                                     or Layer.State)
 
 OP is one of == != < <= > >=. Numbers compare as 32-bit floats, == within 1e-4 (exactly for two
 whole numbers); flags, texts, none and objects compare with == and != only. A reference field
@@ -107,8 +124,9 @@ A path may hold blanks (/Main Camera/Canvas/Money): it takes every word up to th
 needs after it, and for send and call up to the last word that is not an argument. Quote it
 ("/Main  Camera") to give it exactly; write @"/A B" for an object argument with blanks.
 
-Exit status: 0 when every expectation was met, 1 at the first failed one, 2 for a malformed line (all
-are listed before anything runs) or a command that could not run.)";
+Exit status: 0 when every expectation was met, 1 at the first failed one (and when enable, destroy or
+an expectation names an object or component that is not there), 2 for a malformed line (all are
+listed before anything runs) or a command that could not run.)";
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -153,18 +171,28 @@ int ScenarioRunner::run_file(const std::string& path) {
         text << std::cin.rdbuf();
         script_dir_.clear();
     } else {
-        std::ifstream in(path);
-        if (!in) {
-            status_ = kError;
-            failed_line_ = 0;
-            message_ = fmt::format("{}: cannot read the script", path);
-            *err_ << message_ << '\n';
-            return status_;
-        }
-        text << in.rdbuf();
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) return refuse_file(fmt::format("{}: a folder, not a script", path));
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return refuse_file(fmt::format("{}: cannot read the script", path));
+        // Bounded, so that a device that never ends (/dev/zero) is refused rather than read for ever.
+        constexpr std::streamsize kMostBytes = 16 << 20;
+        std::string bytes(static_cast<size_t>(kMostBytes) + 1, '\0');
+        in.read(bytes.data(), kMostBytes + 1);
+        if (in.gcount() > kMostBytes) return refuse_file(fmt::format("{}: longer than 16 MiB, not a script", path));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        text << bytes;
         script_dir_ = std::filesystem::path(path).parent_path().string();
     }
     return run_text(text.str(), path == "-" ? "<stdin>" : path);
+}
+
+int ScenarioRunner::refuse_file(std::string why) {
+    status_ = kError;
+    failed_line_ = 0;
+    message_ = std::move(why);
+    *err_ << message_ << '\n';
+    return status_;
 }
 
 int ScenarioRunner::run_text(std::string_view text, const std::string& name) {
@@ -227,7 +255,7 @@ bool ScenarioRunner::fail(const ScriptCommand& c, Status status, const std::stri
     status_ = status;
     failed_line_ = c.line;
     message_ = fmt::format("{}:{}: {}: {}\n    {}", script_name_, c.line,
-                           status == kFailed ? "expectation failed" : "error", why, c.source);
+                           status == kFailed && c.is_expectation() ? "expectation failed" : "error", why, c.source);
     return false;
 }
 
@@ -295,10 +323,12 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::Save: return do_save(c);
         case CommandKind::Seed: random::seed(static_cast<uint32_t>(c.values[0].i)); return true;
         case CommandKind::Set:
+            // A value the setting cannot take is a warning and keeps the setting as it was, as on the
+            // command line.
             if (c.type == "text") {
-                Settings::set(c.name, c.values[0].text);
+                Settings::set_checked(c.name, c.values[0].text, script_name_);
             } else {
-                Settings::set_from_text(c.name, c.values[0].text);
+                Settings::set_from_text(c.name, c.values[0].text, script_name_);
             }
             // The game opens its save from this setting at start; a script sets it before the scene.
             if (c.name == "save_path" && !c.values[0].text.empty()) return open_save(c, c.values[0].text);
@@ -319,6 +349,7 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::Wait: {
             // As App::run_game_seconds, through step() so that held-back input runs between frames.
             const double s = c.values[0].number();
+            if (!wait_can_finish(c, s)) return false;
             const double game_target = app_->time() + s;
             const double real_target = app_->real_time() + s;
             while (app_->time_scale() > 0 ? app_->time() < game_target - 1e-9 : app_->real_time() < real_target - 1e-9)
@@ -330,7 +361,11 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
             while (app_->real_time() < target - 1e-9) step();
             return true;
         }
-        case CommandKind::TimeScale: app_->set_time_scale(static_cast<float>(c.values[0].number())); return true;
+        case CommandKind::TimeScale:
+            asked_time_scale_ = c.values[0].number();
+            asked_time_scale_line_ = c.line;
+            app_->set_time_scale(static_cast<float>(asked_time_scale_));
+            return true;
         case CommandKind::Tap: return do_tap(c);
         case CommandKind::KeyDown:
         case CommandKind::KeyUp:
@@ -347,6 +382,20 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::MouseScroll: return do_input(c);
         case CommandKind::Send: return do_send(c);
         case CommandKind::Call: return do_call(c);
+        case CommandKind::Enable: {
+            GameObject* go = object(c, c.path, kFailed);
+            Component* comp = go ? component(c, go, c.component, kFailed) : nullptr;
+            if (!comp) return false;
+            if (comp == go->transform()) return fail(c, kFailed, "a transform cannot be disabled");
+            comp->set_enabled(c.values[0].b);
+            return true;
+        }
+        case CommandKind::Destroy: {
+            GameObject* go = object(c, c.path, kFailed);
+            if (!go) return false;
+            app_->destroy(go);
+            return true;
+        }
         case CommandKind::Echo: *out_ << c.name << '\n'; return true;
         case CommandKind::Screenshot: return do_screenshot(c);
         case CommandKind::ExpectPref: return do_expect_pref(c);
@@ -361,6 +410,22 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         }
         case CommandKind::ExpectLog:
             return expect(c, log_capture::contains(c.name), fmt::format("no line logged so far contains \"{}\"", c.name));
+        case CommandKind::ExpectCount: {
+            std::string error;
+            const int n = count_objects(*app_, c.path, error);
+            if (n < 0) return fail(c, kFailed, error);
+            return expect(c, n == c.values[0].i, fmt::format("{} active object(s) answer to {}", n, c.path));
+        }
+        case CommandKind::ExpectExists: {
+            std::string error;
+            const GameObject* go = resolve_object_path(*app_, c.path, error);
+            if (!go && error.rfind("no component type", 0) == 0) return fail(c, kFailed, error);
+            return expect(c, (go != nullptr) == c.values[0].b,
+                          go ? fmt::format("{} exists", shown(go)) : error);
+        }
+        case CommandKind::ExpectPlaying:
+        case CommandKind::ExpectClip:
+        case CommandKind::ExpectState: return do_expect_media(c);
         case CommandKind::ExpectNoLog: {
             std::string found;
             for (const LogLine& l : log_capture::lines())
@@ -369,6 +434,27 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         }
     }
     return fail(c, kError, "unknown command");
+}
+
+bool ScenarioRunner::wait_can_finish(const ScriptCommand& c, double seconds) {
+    const float scale = app_->time_scale();
+    if (scale <= 0) {
+        if (asked_time_scale_ > 0)
+            return fail(c, kError, fmt::format("time-scale {} (line {}) rounds to 0, so this wait would pause the game "
+                                               "instead; write time-scale 0 to pause",
+                                               asked_time_scale_, asked_time_scale_line_));
+        return true;  // paused: the wait runs in real time
+    }
+    const float per_frame = std::min(kFrame * scale, 1.0f / 3.0f);
+    if (app_->time() + per_frame == app_->time())
+        return fail(c, kError, fmt::format("at time scale {} a frame's game time rounds to 0, so this wait would never "
+                                           "end",
+                                           scale));
+    const double frames = std::ceil(seconds / per_frame);
+    if (frames > static_cast<double>(kScriptMostFrames))
+        return fail(c, kError, fmt::format("at time scale {} this wait takes {:.0f} frames; a command steps at most {}",
+                                           scale, frames, kScriptMostFrames));
+    return true;
 }
 
 bool ScenarioRunner::do_save(const ScriptCommand& c) {
@@ -485,11 +571,23 @@ bool ScenarioRunner::do_send(const ScriptCommand& c) {
 }
 
 bool ScenarioRunner::do_call(const ScriptCommand& c) {
-    GameObject* go = object(c, c.path, kError);
-    if (!go) return false;
-    Component* comp = component(c, go, c.component, kError);
-    if (!comp) return false;
-    const OpInfo* op = comp->class_info() ? comp->class_info()->find_op(c.member) : nullptr;
+    GameObject* go = nullptr;
+    Component* comp = nullptr;
+    const OpInfo* op = nullptr;
+    if (c.path.empty()) {
+        const ClassInfo* info = ClassRegistry::instance().find(c.component);
+        if (!info) return fail(c, kError, fmt::format("no component type is named '{}'", c.component));
+        op = info->find_op(c.member);
+        if (op && !op->class_op)
+            return fail(c, kError, fmt::format("{}.{} needs an object: call PATH {}.{}", c.component, c.member,
+                                               c.component, c.member));
+    } else {
+        go = object(c, c.path, kError);
+        if (!go) return false;
+        comp = component(c, go, c.component, kError);
+        if (!comp) return false;
+        op = comp->class_info() ? comp->class_info()->find_op(c.member) : nullptr;
+    }
     if (!op) return fail(c, kError, fmt::format("{} binds no operation '{}'", c.component, c.member));
     if (static_cast<int>(c.values.size()) != op->arity)
         return fail(c, kError, fmt::format("{}.{} takes {} argument(s), not {}", c.component, c.member, op->arity,
@@ -516,6 +614,9 @@ bool ScenarioRunner::do_call(const ScriptCommand& c) {
     }
     Ref<Component> keep(comp);
     Routine r = op->call(comp, args);
+    if (r.valid() && !comp)
+        return fail(c, kError, fmt::format("{}.{} returns a routine, which needs an object to run on", c.component,
+                                           c.member));
     if (r.valid() && keep) comp->start_routine(std::move(r));
     return true;
 }
@@ -562,6 +663,36 @@ bool ScenarioRunner::do_expect_field(const ScriptCommand& c) {
     const std::string what = fmt::format("{} {}.{}", shown(go), c.component, c.member);
     if (!v) return fail(c, kFailed, fmt::format("{}: {}", what, error));
     return check(c, what, *v);
+}
+
+bool ScenarioRunner::do_expect_media(const ScriptCommand& c) {
+    GameObject* go = object(c, c.path, kFailed);
+    if (!go) return false;
+    if (c.kind == CommandKind::ExpectState) {
+        auto* anim = static_cast<Animator*>(component(c, go, "Animator", kFailed));
+        if (!anim) return false;
+        const int layer = static_cast<int>(c.values[0].i);
+        if (layer >= anim->layerCount())
+            return fail(c, kFailed, fmt::format("the animator of {} has no layer {}", shown(go), layer));
+        const std::string state = anim->current_state_name(layer);
+        return expect(c, state == c.name || anim->GetCurrentAnimatorStateInfo(layer).IsName(c.name),
+                      fmt::format("the animator of {} is in \"{}\" on layer {}", shown(go), state, layer));
+    }
+    const std::vector<AudioSource*> sources = go->get_components<AudioSource>();
+    if (sources.empty()) return fail(c, kFailed, fmt::format("{} has no AudioSource", shown(go)));
+    if (c.kind == CommandKind::ExpectPlaying) {
+        bool playing = false;
+        for (const AudioSource* a : sources) playing = playing || a->isPlaying();
+        return expect(c, playing == c.values[0].b,
+                      fmt::format("{} {}", shown(go), playing ? "plays" : "plays nothing"));
+    }
+    // The audio log knows sources by their object's name.
+    const std::deque<AudioLogEntry>& played = AudioLog::entries();
+    for (auto it = played.rbegin(); it != played.rend(); ++it) {
+        if (it->source == go->name())
+            return expect(c, it->clip == c.name, fmt::format("{} played \"{}\" last", shown(go), it->clip));
+    }
+    return expect(c, false, fmt::format("{} has played no clip", shown(go)));
 }
 
 bool ScenarioRunner::do_expect_text(const ScriptCommand& c) {

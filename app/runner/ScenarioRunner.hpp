@@ -67,6 +67,9 @@ class ScenarioRunner {
     };
 
     int run_commands(const std::vector<ScriptCommand>& commands);
+    int refuse_file(std::string why);
+    // False (an error) when a wait of that many seconds could not end at the current time scale.
+    bool wait_can_finish(const ScriptCommand& c, double seconds);
     // False with the status and message set.
     bool execute(const ScriptCommand& c);
     bool fail(const ScriptCommand& c, Status status, const std::string& why);
@@ -88,6 +91,8 @@ class ScenarioRunner {
     bool do_expect_pref(const ScriptCommand& c);
     bool do_expect_field(const ScriptCommand& c);
     bool do_expect_text(const ScriptCommand& c);
+    // expect playing, clip and state.
+    bool do_expect_media(const ScriptCommand& c);
     bool check(const ScriptCommand& c, const std::string& what, const nlohmann::json& actual);
 
     RunnerOptions options_;
@@ -99,6 +104,9 @@ class ScenarioRunner {
     std::string script_name_;
     std::string script_dir_;
     std::vector<Pending> pending_;
+    // The last time-scale the script asked for, before the App's float took it.
+    double asked_time_scale_ = 1;
+    int asked_time_scale_line_ = 0;
     int status_ = kPassed;
     int failed_line_ = 0;
     int expectations_met_ = 0;

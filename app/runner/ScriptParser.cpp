@@ -1,5 +1,7 @@
 #include "app/runner/ScriptParser.hpp"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -174,16 +176,31 @@ bool expected_value(const ScriptToken& op_tok, const ScriptToken& value_tok, Scr
 }
 
 // PATH NAME ARG... where the name is the last word that cannot be an argument: a path may hold blanks
-// and bare words, arguments never do.
-bool split_at_name(Tokens t, size_t& name_at, std::string& error, const char* usage) {
+// and bare words, arguments never do. `path_optional`: NAME ARG... too.
+bool split_at_name(Tokens t, size_t& name_at, std::string& error, const char* usage, bool path_optional = false) {
     for (size_t i = t.size(); i-- > 0;) {
         if (!is_argument_token(t[i])) {
             name_at = i;
-            if (i == 0) break;
+            if (i == 0 && !path_optional) break;
             return true;
         }
     }
     return usage_error(error, usage);
+}
+
+bool flag_value(const ScriptToken& t, ScriptValue& v, std::string& error, const char* what) {
+    v = parse_script_value(t);
+    if (t.quoted || v.kind != ScriptValue::Kind::Bool) {
+        error = std::string(what) + " takes true or false, not " + t.text;
+        return false;
+    }
+    return true;
+}
+
+// PATH followed by `tail` words; false when fewer words than a path and the tail.
+bool path_then(Tokens t, size_t tail, ScriptCommand& c, std::string& error, const char* usage) {
+    if (t.size() < tail + 1) return usage_error(error, usage);
+    return object_path(t.first(t.size() - tail), c.path, error);
 }
 
 bool arguments(Tokens t, ScriptCommand& c) {
@@ -293,7 +310,7 @@ bool parse_pref(Tokens t, ScriptCommand& c, std::string& error) {
 }
 
 bool parse_expect(Tokens t, ScriptCommand& c, std::string& error) {
-    const char* usage = "expect pref|field|text|active|log ...";
+    const char* usage = "expect pref|field|text|active|log|count|exists|playing|clip|state ...";
     if (t.empty()) return usage_error(error, usage);
     const std::string& what = t[0].text;
     Tokens rest = t.subspan(1);
@@ -334,6 +351,38 @@ bool parse_expect(Tokens t, ScriptCommand& c, std::string& error) {
         }
         c.values.push_back(v);
         return object_path(rest.first(rest.size() - 1), c.path, error);
+    }
+    if (what == "count") {
+        c.kind = CommandKind::ExpectCount;
+        const char* u = "expect count PATH N";
+        ScriptValue v;
+        if (!path_then(rest, 1, c, error, u) || !int_value(rest.back(), v, error, 0, INT32_MAX)) return false;
+        c.values.push_back(v);
+        return true;
+    }
+    if (what == "exists" || what == "playing") {
+        c.kind = what == "exists" ? CommandKind::ExpectExists : CommandKind::ExpectPlaying;
+        const std::string u = "expect " + what + " PATH true|false";
+        ScriptValue v;
+        if (!path_then(rest, 1, c, error, u.c_str())) return false;
+        if (!flag_value(rest.back(), v, error, ("expect " + what).c_str())) return false;
+        c.values.push_back(v);
+        return true;
+    }
+    if (what == "clip") {
+        c.kind = CommandKind::ExpectClip;
+        if (!path_then(rest, 1, c, error, "expect clip PATH NAME")) return false;
+        c.name = rest.back().text;
+        return true;
+    }
+    if (what == "state") {
+        c.kind = CommandKind::ExpectState;
+        const char* u = "expect state PATH LAYER STATE";
+        ScriptValue v;
+        if (!path_then(rest, 2, c, error, u) || !int_value(rest[rest.size() - 2], v, error, 0, 255)) return false;
+        c.values.push_back(v);
+        c.name = rest.back().text;
+        return true;
     }
     if (what == "log") {
         c.kind = CommandKind::ExpectLog;
@@ -548,12 +597,16 @@ ParsedLine parse_script_line(std::string_view line, int line_number, ScriptComma
         ok = parse_pref(rest, c, error);
     } else if (word == "frames") {
         c.kind = CommandKind::Frames;
-        ok = need_count(rest, 1, error, "frames N") && int_value(rest[0], v, error, 0, INT32_MAX);
+        ok = need_count(rest, 1, error, "frames N") && int_value(rest[0], v, error, 0, kScriptMostFrames);
         c.values.push_back(v);
     } else if (word == "wait" || word == "wait-real" || word == "time-scale") {
         c.kind = word == "wait" ? CommandKind::Wait : word == "wait-real" ? CommandKind::WaitReal : CommandKind::TimeScale;
         ok = need_count(rest, 1, error, word == "time-scale" ? "time-scale S" : "wait SECONDS") &&
              number_value(rest[0], v, error, true);
+        if (ok && c.kind != CommandKind::TimeScale && v.number() > kScriptMostWait) {
+            error = fmt::format("a wait is at most {} seconds, not {}", kScriptMostWait, rest[0].text);
+            ok = false;
+        }
         c.values.push_back(v);
     } else if (word == "tap") {
         c.kind = CommandKind::Tap;
@@ -596,9 +649,27 @@ ParsedLine parse_script_line(std::string_view line, int line_number, ScriptComma
     } else if (word == "call") {
         c.kind = CommandKind::Call;
         size_t at = 0;
-        ok = split_at_name(rest, at, error, "call PATH Component.Operation [ARG...]") &&
-             object_path(rest.first(at), c.path, error) && component_member(rest[at], c, error, true) &&
+        // Without a path: a class operation, which needs no instance.
+        ok = split_at_name(rest, at, error, "call [PATH] Component.Operation [ARG...]", true) &&
+             (at == 0 || object_path(rest.first(at), c.path, error)) && component_member(rest[at], c, error, true) &&
              arguments(rest.subspan(at + 1), c);
+    } else if (word == "enable") {
+        c.kind = CommandKind::Enable;
+        const char* usage = "enable PATH Component true|false";
+        ScriptValue v;
+        ok = path_then(rest, 2, c, error, usage) && flag_value(rest.back(), v, error, "enable");
+        if (ok) {
+            const ScriptToken& type = rest[rest.size() - 2];
+            c.component = type.text;
+            c.values.push_back(v);
+            if (type.quoted || !is_identifier(c.component)) {
+                error = "expected a component type, got " + type.text;
+                ok = false;
+            }
+        }
+    } else if (word == "destroy") {
+        c.kind = CommandKind::Destroy;
+        ok = object_path(rest, c.path, error);
     } else if (word == "expect") {
         ok = parse_expect(rest, c, error);
     } else {

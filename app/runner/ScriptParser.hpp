@@ -10,6 +10,11 @@
 
 namespace qn {
 
+// What one command may step, so that every script finishes: frames N, and the frames a wait takes.
+constexpr int64_t kScriptMostFrames = 1'000'000;
+// Seconds of one wait or wait-real.
+constexpr double kScriptMostWait = 10'000;
+
 struct ScriptToken {
     std::string text;
     bool quoted = false;  // written as "..." (so "5" stays text and "a b" stays one word)
@@ -69,6 +74,8 @@ enum class CommandKind {
     MouseScroll,
     Send,
     Call,
+    Enable,
+    Destroy,
     Echo,
     Screenshot,
     ExpectPref,
@@ -77,14 +84,20 @@ enum class CommandKind {
     ExpectActive,
     ExpectLog,
     ExpectNoLog,
+    ExpectCount,
+    ExpectExists,
+    ExpectPlaying,
+    ExpectClip,
+    ExpectState,
 };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Echo;
     int line = 0;
     std::string source;     // the line as written
-    std::string path;       // the object the command acts on
-    std::string name;       // save file, setting, scene, pref key, key, axis, message, text, log text
+    std::string path;       // the object the command acts on ("" for a class operation of call)
+    std::string name;       // save file, setting, scene, pref key, key, axis, message, text, log text,
+                            // clip, animator state
     std::string component;  // Component of Component.member
     std::string member;     // field with its steps ("position.x", "items[2].price") or operation
     std::string type;       // pref set: int, float or string; save: memory; set: text when quoted

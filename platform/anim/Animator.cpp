@@ -300,6 +300,12 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
+std::string Animator::current_state_name(int layer) const {
+    const AnimatorController* c = ctrl();
+    if (!c || layer < 0 || layer >= static_cast<int>(layers_.size())) return "";
+    return c->layers[layer].states[layers_[layer].state].name;
+}
+
 bool Animator::IsInTransition(int layer) const {
     if (!bound() || layer < 0 || layer >= static_cast<int>(layers_.size())) return false;
     return layers_[layer].from_state >= 0;

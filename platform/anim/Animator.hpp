@@ -79,6 +79,8 @@ class Animator : public Component {
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const;
+    // The current state's name on that layer; "" without a controller or such a layer.
+    std::string current_state_name(int layer) const;
 
     // Parameters. An unknown name or a parameter of another type logs one error per animator and name;
     // a value that is not finite is refused with an error.

@@ -459,6 +459,9 @@ void App::destroy_all_objects() {
     building_.clear();
     pending_destroy_.clear();
     for (int w = 0; w < 3; ++w) compact(w);
+    // Leaving a scene is a safe moment: what its objects saved on their way out is in the store.
+    prefs_->request_backup();
+    last_backup_time_ = game_time_;
 }
 
 void App::request_scene_load(std::function<void()> loader) { pending_scene_ = std::move(loader); }
@@ -571,6 +574,10 @@ void App::step(float real_dt) {
     run_destructions();
     for (int w = 0; w < 3; ++w) compact(w);
     for (size_t si = 0; si < services_.size(); ++si) services_[si]->end_frame();
+    if (game_time_ - last_backup_time_ >= kBackupEvery) {
+        prefs_->request_backup();
+        last_backup_time_ = game_time_;
+    }
     if (pending_scene_) {
         auto load = std::move(pending_scene_);
         pending_scene_ = nullptr;

@@ -201,6 +201,9 @@ class App {
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<RoutineScheduler> routines_;
 
+    // The save is copied to its backup this often, in seconds of game time (and on leaving a scene).
+    static constexpr double kBackupEvery = 180;
+    double last_backup_time_ = 0;
     double game_time_ = 0;
     double real_time_ = 0;
     double fixed_accum_ = 0;

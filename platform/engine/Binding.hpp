@@ -327,6 +327,8 @@ struct OpInfo {
     std::string name;
     int arity = 0;
     bool returns_routine = false;
+    // Bound from a static function: needs no instance (`call` ignores the component, which may be null).
+    bool class_op = false;
     ArgKind param_kind = ArgKind::None;  // of the first parameter
     // Whether `args` fit the parameters.
     std::function<bool(std::span<const Arg> args, bool lenient)> accepts;
@@ -459,6 +461,7 @@ OpInfo make_static_op(std::string_view name, R (*fn)(P...), std::index_sequence<
     op.id = intern_message(name);
     op.arity = static_cast<int>(arity);
     op.returns_routine = std::is_same_v<R, Routine>;
+    op.class_op = true;
     if constexpr (arity > 0) op.param_kind = ArgParam<param_t<std::tuple_element_t<0, Params>>>::kind;
     op.accepts = [](std::span<const Arg> args, bool lenient) {
         if constexpr (arity == 0) {

@@ -12,11 +12,17 @@ namespace qn {
 
 struct Settings {
     // Merges the file's top-level keys over the defaults; a missing or broken file logs an error and
-    // keeps what was there. Returns whether the file was read.
+    // keeps what was there. Each value is checked as set_checked does. Returns whether the file was read.
     static bool load_file(const std::string& path);
+    // From code: taken as given.
     static void set(std::string_view key, nlohmann::json value);
-    // A command-line or script value: parsed as JSON when it is a number, bool or quoted text, else text.
-    static void set_from_text(std::string_view key, std::string_view text);
+    // From outside (a file, the command line, a script, named by `from`): a setting the game knows must
+    // have its type and lie in its range, or it logs one warning naming the setting and keeps the value
+    // it had (its default). Settings the game does not know are taken as given.
+    static bool set_checked(std::string_view key, nlohmann::json value, std::string_view from);
+    // A command-line or script value: parsed as JSON when it is a number, bool or quoted text, else text
+    // (always text for a setting that is a text); then checked as set_checked does.
+    static bool set_from_text(std::string_view key, std::string_view text, std::string_view from = "--set");
     static const nlohmann::json* find(std::string_view key);
     static std::string get_string(std::string_view key, std::string_view fallback = "");
     static int get_int(std::string_view key, int fallback = 0);

@@ -2,11 +2,14 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "platform/log/Log.hpp"
+#include "platform/prefs/PrefsWorker.hpp"
 
 namespace qn {
 namespace {
@@ -26,6 +30,7 @@ constexpr std::int64_t kApplicationId = 0x516E5356;  // "QnSV"
 constexpr std::int64_t kFormatVersion = 1;
 
 enum TypeCode { kInt = 0, kFloat = 1, kString = 2 };
+
 
 const std::string& empty_string() {
     static const std::string s;
@@ -95,6 +100,16 @@ bool exists(const std::string& p) {
 
 // Renames the file (with its write-ahead log and index) to a free "<path>.damaged-<stamp>[-n]".
 // Returns the new path, or "" with `error` set.
+std::string utc_time_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "an unknown time";
+    std::tm tm{};
+    gmtime_r(&st.st_mtime, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    return buf;
+}
+
 std::string move_aside(const std::string& path, std::string& error) {
     const std::string base = path + ".damaged-" + utc_stamp();
     std::string target = base;
@@ -153,6 +168,12 @@ std::unique_ptr<PrefsStore> PrefsStore::open_file(const std::string& path) {
             return store;
         }
     }
+    // The log and the backup are files beside the save: a folder we cannot write is no place for it.
+    if (const std::string folder = parent.empty() ? "." : parent.string(); ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        log_error("Cannot use save folder {}: it cannot be written ({}); {}", folder, std::strerror(errno),
+                  kMemoryOnly);
+        return store;
+    }
     if (const fs::file_type t = fs::status(path, ec).type(); t != fs::file_type::not_found && t != fs::file_type::regular) {
         log_error("Cannot use save file {}: it is not a regular file; {}", path, kMemoryOnly);
         return store;
@@ -169,10 +190,26 @@ std::unique_ptr<PrefsStore> PrefsStore::open_file(const std::string& path) {
             store->path_.clear();
             return store;
         }
-        log_error("Save file {} cannot be used ({}); moved it to {} and started a fresh save", path, probe.reason,
-                  aside);
         store->moved_aside_to_ = aside;
-        probe = store->open_database(path);
+        std::string why;
+        if (store->restore_backup(path, why)) {
+            const Probe restored = store->open_database(path);
+            if (restored.verdict == Verdict::Ok) {
+                store->restored_ = true;
+                log_error("Save file {} cannot be used ({}); moved it to {} and restored the backup {} of {}", path,
+                          probe.reason, aside, store->backup_path(), utc_time_of(store->backup_path()));
+                probe = restored;
+            } else {
+                store->close_database();
+                for (const char* tail : {"", "-wal", "-shm"}) fs::remove(path + tail, ec);
+                why = "the restored backup did not open: " + restored.reason;
+            }
+        }
+        if (!store->restored_) {
+            log_error("Save file {} cannot be used ({}); moved it to {} and started a fresh save{}", path, probe.reason,
+                      aside, why.empty() ? "" : " (" + why + ")");
+            probe = store->open_database(path);
+        }
     }
     if (probe.verdict != Verdict::Ok) {
         store->close_database();
@@ -180,7 +217,77 @@ std::unique_ptr<PrefsStore> PrefsStore::open_file(const std::string& path) {
         log_error("Cannot use save file {}: {}; {}", path, probe.reason, kMemoryOnly);
         return store;
     }
+    store->start_worker();
     return store;
+}
+
+bool PrefsStore::restore_backup(const std::string& path, std::string& why) {
+    const std::string backup = path + ".backup";
+    if (!exists(backup)) return false;
+    sqlite3* src = nullptr;
+    int rc = sqlite3_open_v2(backup.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    std::int64_t app_id = 0, version = 0, rows = 0;
+    bool ok = rc == SQLITE_OK && query_int(src, "PRAGMA application_id", app_id, rc) &&
+              query_int(src, "PRAGMA user_version", version, rc) &&
+              query_int(src, "SELECT count(*) FROM prefs", rows, rc);
+    if (!ok) {
+        why = fmt::format("the backup {} is unusable too: {}", backup, src ? sqlite3_errmsg(src) : sqlite3_errstr(rc));
+    } else if (app_id != kApplicationId || version != kFormatVersion) {
+        ok = false;
+        why = fmt::format("the backup {} is not a save this game reads", backup);
+    } else {
+        std::string error;
+        ok = PrefsWorker::copy_database(src, path, error);
+        if (!ok) why = fmt::format("the backup {} could not be copied: {}", backup, error);
+    }
+    sqlite3_close(src);
+    return ok;
+}
+
+void PrefsStore::start_worker() {
+    if (!db_) return;
+    worker_ = std::make_unique<PrefsWorker>(path_, backup_path());
+    if (!worker_->ok()) {
+        log_warning("Save file {}: no background connection ({}); the log is folded back during writes and no "
+                    "backup is kept",
+                    path_, worker_->error());
+        worker_.reset();
+        return;
+    }
+    // Replaces SQLite's fold-back inside the write that fills the log. The log file keeps its largest
+    // size and is written over from the start after a fold: cutting it back would be file system work
+    // inside a write.
+    sqlite3_wal_hook(db_, &PrefsStore::on_log_commit, this);
+    if (!exists(backup_path())) worker_->request_backup();
+}
+
+int PrefsStore::on_log_commit(void* self, sqlite3*, const char*, int pages) {
+    static_cast<PrefsStore*>(self)->worker_->note_commit(pages);
+    return SQLITE_OK;
+}
+
+void PrefsStore::request_backup() {
+    if (!worker_) return;
+    report_background();
+    if (changes_since_backup_ == 0) return;
+    changes_since_backup_ = 0;
+    worker_->request_backup();
+}
+
+void PrefsStore::wait_for_background() {
+    if (!worker_) return;
+    worker_->wait_idle();
+    report_background();
+}
+
+std::uint64_t PrefsStore::folds_done() const { return worker_ ? worker_->folds_done() : 0; }
+std::uint64_t PrefsStore::backups_done() const { return worker_ ? worker_->backups_done() : 0; }
+
+void PrefsStore::report_background() {
+    if (!worker_) return;
+    if (std::string problems = worker_->take_problems(); !problems.empty())
+        log_error("Save file {}: {}; the save itself is unharmed", path_, problems);
 }
 
 Probe PrefsStore::open_database(const std::string& path) {
@@ -339,6 +446,10 @@ void PrefsStore::close_database() {
 }
 
 PrefsStore::~PrefsStore() {
+    if (worker_) {
+        worker_.reset();  // finishes a fold or backup under way; the last connection folds the rest
+        sqlite3_wal_hook(db_, nullptr, nullptr);
+    }
     if (db_ && (unsaved_all_ || !unsaved_.empty())) {
         retry_unsaved();
         if (unsaved_all_ || !unsaved_.empty()) {
@@ -382,6 +493,8 @@ void PrefsStore::put(std::string_view key, Value v) {
         it->second = std::move(v);
     }
     if (!db_) return;
+    ++changes_since_backup_;
+    report_background();
     if (write_row(key, it->second)) {
         if (auto u = unsaved_.find(key); u != unsaved_.end()) unsaved_.erase(u);
         note_success();
@@ -394,6 +507,7 @@ void PrefsStore::put(std::string_view key, Value v) {
 void PrefsStore::delete_key(std::string_view key) {
     if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
     if (!db_) return;
+    ++changes_since_backup_;
     if (erase_row(key)) {
         if (auto u = unsaved_.find(key); u != unsaved_.end()) unsaved_.erase(u);
         note_success();
@@ -406,6 +520,7 @@ void PrefsStore::delete_key(std::string_view key) {
 void PrefsStore::delete_all() {
     values_.clear();
     if (!db_) return;
+    ++changes_since_backup_;
     unsaved_.clear();
     const int rc = sqlite3_step(erase_all_);
     sqlite3_reset(erase_all_);

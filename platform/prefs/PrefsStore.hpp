@@ -2,6 +2,7 @@
 // The save game: typed values by key, every write committed at once to an SQLite file, every read
 // served from memory (some keys are read each frame).
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace qn {
 
+class PrefsWorker;
+
 namespace prefs_detail {
 struct Probe;
 }
@@ -24,8 +27,9 @@ public:
     // A store that lives only as long as the process (tests, and the fallback when no file is usable).
     static std::unique_ptr<PrefsStore> open_memory();
     // Opens or creates the file (creating parent folders). A damaged or foreign file is renamed aside to
-    // "<path>.damaged-<UTC yyyymmdd-hhmmss>[-n]" and a fresh store is created; an unusable location
-    // logs an error and falls back to memory. Never throws.
+    // "<path>.damaged-<UTC yyyymmdd-hhmmss>[-n]" and the backup "<path>.backup" takes its place (a fresh
+    // store when there is no usable backup); an unusable location logs an error and falls back to
+    // memory. Never throws.
     static std::unique_ptr<PrefsStore> open_file(const std::string& path);
     // $XDG_DATA_HOME/quennel/save.db, else ~/.local/share/quennel/save.db.
     static std::string default_path();
@@ -49,6 +53,19 @@ public:
     bool has_key(std::string_view key) const;
     void delete_key(std::string_view key);
     void delete_all();
+
+    // Copies the save to its backup on the store's own thread, when anything changed since the last
+    // copy. The game asks at safe moments: on leaving a scene and every few minutes.
+    void request_backup();
+    // Waits for the background work asked so far: the log's fold-back and the backup (tests, tools).
+    void wait_for_background();
+    // Fold-backs and backups finished so far.
+    std::uint64_t folds_done() const;
+    std::uint64_t backups_done() const;
+    // "<path>.backup"; "" for a memory store.
+    std::string backup_path() const { return path_.empty() ? std::string() : path_ + ".backup"; }
+    // Whether the save at open was taken from the backup.
+    bool restored_from_backup() const { return restored_; }
 
     bool is_memory() const { return db_ == nullptr; }
     // The file's path; "" for a memory store (also after falling back to memory).
@@ -75,6 +92,11 @@ private:
     bool prepare_statements();
     void close_database();
 
+    void start_worker();
+    bool restore_backup(const std::string& path, std::string& why);
+    void report_background();
+    static int on_log_commit(void* self, sqlite3* db, const char* name, int pages);
+
     void put(std::string_view key, Value v);
     bool write_row(std::string_view key, const Value& v);
     bool erase_row(std::string_view key);
@@ -100,6 +122,10 @@ private:
     std::unordered_set<std::string, KeyHash, std::equal_to<>> unsaved_;
     bool unsaved_all_ = false;
     bool failing_ = false;
+    // Folds the log back and writes the backup off the game thread; none for a memory store.
+    std::unique_ptr<PrefsWorker> worker_;
+    std::uint64_t changes_since_backup_ = 0;
+    bool restored_ = false;
 };
 
 }  // namespace qn

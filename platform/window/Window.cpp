@@ -15,37 +15,33 @@ namespace qn {
 
 namespace {
 
-// SDL's video part, started once for the process and shut down when the last window closes.
-int g_video_users = 0;
-
+// SDL's video part, started with the first window and kept to the end of the process: starting it
+// again right after stopping it can lose the display connection on a busy machine.
 bool start_video(std::string* why) {
-    if (g_video_users == 0) {
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        // Touches stay touches, mice stay mice: the pointer dispatcher takes both.
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            if (why) *why = SDL_GetError();
-            return false;
-        }
+    static bool started = false;
+    if (started) return true;
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Touches stay touches, mice stay mice: the pointer dispatcher takes both.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (why) *why = SDL_GetError();
+        return false;
     }
-    ++g_video_users;
+    started = true;
+    std::atexit(SDL_Quit);
     return true;
 }
 
-void stop_video() {
-    if (g_video_users > 0 && --g_video_users == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
-
-}  // namespace
-
 // SDL falls back to drivers that draw nowhere when there is no display: fine for a hidden window's
 // context, not for one a player should see.
-static bool shows_nothing() {
+bool shows_nothing() {
     const char* d = SDL_GetCurrentVideoDriver();
     const std::string_view driver = d ? d : "";
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
+
+}  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
     if (!o.hidden && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -55,7 +51,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
     if (!start_video(why)) return nullptr;
     if (!o.hidden && shows_nothing()) {
         if (why) *why = "SDL has only its off-screen video driver here";
-        stop_video();
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -70,7 +65,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
                                   std::max(1, o.height), flags);
     if (!w->window_) {
         if (why) *why = SDL_GetError();
-        stop_video();
         return nullptr;
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
@@ -78,7 +72,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
         if (why) *why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
-        stop_video();
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
@@ -96,10 +89,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) {
-        SDL_DestroyWindow(window_);
-        stop_video();
-    }
+    if (window_) SDL_DestroyWindow(window_);
 }
 
 uint32_t Window::id() const { return SDL_GetWindowID(window_); }

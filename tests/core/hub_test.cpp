@@ -164,6 +164,9 @@ TEST_F(Hub, SetWorldTimeToMinute59RollsAndLightsNextFrame) {
     frames(1);
     EXPECT_EQ(clock->text, "21:30");
     expect_color(reflect(), reflect_at(10.0f / 12));
+    UI_element::Set_World_Time(5, 30);  // only the hour differs, as after a sleep
+    frames(1);
+    EXPECT_EQ(clock->text, "5:30");
 }
 
 TEST_F(Hub, FrozenDaylightAcrossAnHourChangeThenReleasedAtOnce) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/App.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "tests/platform/prefs_test_util.hpp"
@@ -50,6 +51,24 @@ void expect_crash_write(const PrefsStore& s, int round, int i) {
 
 class PrefsCrashTest : public TempDirTest {};
 
+// A child process that runs `body` (which never returns) with the write end of a pipe to the parent.
+struct Child {
+    pid_t pid = -1;
+    int from = -1;  // the parent's read end
+};
+Child fork_child(const std::function<void(int to_parent)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(3);
+    }
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
 TEST_F(PrefsCrashTest, EveryReportedWriteSurvivesSigkill) {
     const std::string path = file("save.db");
     const unsigned seed = std::random_device{}();
@@ -59,28 +78,22 @@ TEST_F(PrefsCrashTest, EveryReportedWriteSurvivesSigkill) {
     std::vector<int> reported;  // per round, how many writes returned
 
     for (int round = 0; round < 6; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
+        const auto [pid, from] = fork_child([&](int to_parent) {
             auto s = PrefsStore::open_file(path);
             for (int i = 0; i < 10000000; ++i) {
                 crash_write(*s, round, i);
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
+                if (write(to_parent, &i, sizeof i) != sizeof i) _exit(2);
             }
-            _exit(3);
-        }
-        close(fds[1]);
+        });
+        ASSERT_GE(pid, 0);
         int last = -1;
         // Start the clock once the child is writing, so every round kills mid-stream.
-        ASSERT_EQ(read(fds[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+        ASSERT_EQ(read(from, &last, sizeof last), static_cast<ssize_t>(sizeof last));
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
         kill(pid, SIGKILL);
         int v = 0;
-        while (read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) last = v;
-        close(fds[0]);
+        while (read(from, &v, sizeof v) == static_cast<ssize_t>(sizeof v)) last = v;
+        close(from);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own: " << status;
@@ -99,6 +112,48 @@ TEST_F(PrefsCrashTest, EveryReportedWriteSurvivesSigkill) {
     int total = 0;
     for (int n : reported) total += n;
     RecordProperty("reported_writes", total);
+}
+
+TEST_F(PrefsCrashTest, AWriteRightBeforeAKillSurvivesWhileTheLogIsFoldedBack) {
+    const std::string path = file("save.db");
+    for (int round = 0; round < 3; ++round) {
+        const auto [pid, from] = fork_child([&](int to_parent) {
+            auto s = PrefsStore::open_file(path);
+            // Enough writes that the background fold-back is under way when the last one returns.
+            for (int i = 0; i < 3000; ++i) s->set_int("k" + std::to_string(i % 40), i);
+            s->set_int("last", 100 + round);
+            const char done = 1;
+            if (write(to_parent, &done, 1) != 1) _exit(2);
+            for (;;) pause();
+        });
+        ASSERT_GE(pid, 0);
+        char done = 0;
+        ASSERT_EQ(read(from, &done, 1), 1);
+        kill(pid, SIGKILL);
+        close(from);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        log_capture::clear();
+        auto s = PrefsStore::open_file(path);
+        EXPECT_EQ(s->moved_aside_to(), "");
+        EXPECT_EQ(s->get_int("last"), 100 + round);
+        EXPECT_EQ(s->get_int("k39"), 2999);
+    }
+}
+
+TEST_F(PrefsCrashTest, TheLogIsFoldedBackOffTheWritingThreadAndStaysBounded) {
+    const std::string path = file("save.db");
+    auto s = PrefsStore::open_file(path);
+    // Bursts of writes with the game's pauses between them, in which the fold-back catches up.
+    constexpr int kBursts = 10, kWrites = 1500;
+    for (int b = 0; b < kBursts; ++b) {
+        for (int i = 0; i < kWrites; ++i) s->set_int("k" + std::to_string(i % 40), i);
+        s->wait_for_background();
+    }
+    EXPECT_GE(s->folds_done(), static_cast<unsigned>(kBursts));
+    // Unfolded, every write would stay in the log: a frame of 4 kB or more each.
+    EXPECT_LT(fs::file_size(path + "-wal"), kBursts * kWrites * 4096u / 4);
+    EXPECT_FALSE(log_capture::contains("Save file"));
 }
 
 // ---- A damaged or foreign file is set aside, never written into ----
@@ -176,6 +231,7 @@ TEST_P(PrefsDamagedTest, IsMovedAsideAndAFreshStoreStarts) {
     const std::string path = file("save.db");
     GetParam().make(path);
     if (HasFatalFailure()) return;
+    fs::remove(path + ".backup");
     const std::string original = read_bytes(path);
     log_capture::clear();
 
@@ -201,6 +257,81 @@ TEST_P(PrefsDamagedTest, IsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(s->get_int("player_money"), 300);
     EXPECT_EQ(read_bytes(aside), original);
     EXPECT_FALSE(log_capture::contains("cannot be used"));
+}
+
+TEST_P(PrefsDamagedTest, IsMovedAsideAndTheBackupTakesItsPlace) {
+    const std::string path = file("save.db");
+    {
+        auto good = PrefsStore::open_file(path);
+        good->set_int("player_money", 700);
+        good->set_string("id_dream", "house");
+        good->request_backup();
+        good->wait_for_background();
+        ASSERT_GE(good->backups_done(), 1u);
+    }
+    fs::remove(path);
+    GetParam().make(path);  // writes after the backup (key1 ...) are not in it
+    if (HasFatalFailure()) return;
+    const std::string original = read_bytes(path);
+    log_capture::clear();
+
+    auto s = PrefsStore::open_file(path);
+    ASSERT_FALSE(s->is_memory());
+    EXPECT_TRUE(s->restored_from_backup());
+    EXPECT_EQ(read_bytes(s->moved_aside_to()), original);
+    EXPECT_EQ(log_capture::count("Save file " + path + " cannot be used"), 1);
+    EXPECT_TRUE(log_capture::contains("restored the backup " + path + ".backup of "));
+    EXPECT_TRUE(log_capture::contains(GetParam().reason));
+    EXPECT_EQ(s->get_int("player_money"), 700);
+    EXPECT_EQ(s->get_string("id_dream"), "house");
+    EXPECT_FALSE(s->has_key("key1"));
+    s->set_int("player_money", 800);
+    s.reset();
+    EXPECT_EQ(PrefsStore::open_file(path)->get_int("player_money"), 800);
+}
+
+int backed_up_money(const std::string& backup) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(backup.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    int money = -1;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'player_money'", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        money = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return money;
+}
+
+class PrefsBackupTest : public TempDirTest {};
+
+TEST_F(PrefsBackupTest, TheGameBacksUpOnLeavingASceneAndEveryFewMinutesWhenSomethingChanged) {
+    const std::string path = file("save.db");
+    App app({.seed = 1, .echo_log = false});
+    app.set_prefs(PrefsStore::open_file(path));
+    PrefsStore& s = app.prefs();
+    s.wait_for_background();
+    const auto first = s.backups_done();  // the first copy, made at open
+    EXPECT_EQ(first, 1u);
+    s.set_int("player_money", 1);
+    app.run_game_seconds(170, 0.25f);
+    s.wait_for_background();
+    EXPECT_EQ(s.backups_done(), first);
+    app.run_game_seconds(20, 0.25f);
+    s.wait_for_background();
+    EXPECT_EQ(s.backups_done(), first + 1);
+    EXPECT_EQ(backed_up_money(s.backup_path()), 1);
+
+    s.set_int("player_money", 2);
+    app.destroy_all_objects();
+    s.wait_for_background();
+    EXPECT_EQ(s.backups_done(), first + 2);
+    EXPECT_EQ(backed_up_money(s.backup_path()), 2);
+    app.destroy_all_objects();  // nothing changed: no copy
+    app.run_game_seconds(200, 0.25f);
+    s.wait_for_background();
+    EXPECT_EQ(s.backups_done(), first + 2);
+    EXPECT_FALSE(log_capture::contains("Save file"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PrefsDamagedTest, ::testing::ValuesIn(kDamageCases),
@@ -249,7 +380,7 @@ TEST_F(PrefsUnusableTest, FallsBackToMemoryWithAClearError) {
     struct Case {
         const char* name;
         std::string path;
-        const char* error;
+        std::string error;
     };
     std::vector<Case> cases = {
         {"parent is a file", file("plain_file/quennel/save.db"), "Cannot use save folder"},
@@ -258,7 +389,8 @@ TEST_F(PrefsUnusableTest, FallsBackToMemoryWithAClearError) {
     };
     if (geteuid() != 0) {  // root writes through permissions
         fs::permissions(file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-        cases.push_back({"read-only folder", file("locked/save.db"), "Cannot use save file"});
+        cases.push_back({"read-only folder", file("locked/save.db"), "Cannot use save folder " + file("locked") +
+                                                                       ": it cannot be written (Permission denied)"});
         cases.push_back({"read-only folder, subfolder to create", file("locked/quennel/save.db"), "Cannot use save folder"});
     }
     for (const Case& c : cases) {

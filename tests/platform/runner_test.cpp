@@ -100,6 +100,15 @@ TEST(RunnerParse, PathsRunOverBlanksUpToWhatTheCommandNeeds) {
         {"key press F", CommandKind::KeyPress, "", "F", "", "", 0},
         {"touch begin 0 900 400", CommandKind::TouchBegin, "", "", "", "", 3},
         {"mouse down", CommandKind::MouseDown, "", "", "", "", 1},
+        {"call UI_element.Set_World_Time 5 0", CommandKind::Call, "", "", "UI_element", "Set_World_Time", 2},
+        {"enable /Main Camera/Orbit PlayerCamera false", CommandKind::Enable, "/Main Camera/Orbit", "", "PlayerCamera",
+         "", 1},
+        {"destroy /Car 2", CommandKind::Destroy, "/Car 2", "", "", "", 0},
+        {"expect count @Pedestrian 12", CommandKind::ExpectCount, "@Pedestrian", "", "", "", 1},
+        {"expect exists /Main Camera/Canvas true", CommandKind::ExpectExists, "/Main Camera/Canvas", "", "", "", 1},
+        {"expect playing /Main Camera false", CommandKind::ExpectPlaying, "/Main Camera", "", "", "", 1},
+        {"expect clip /Main Camera Phone_call", CommandKind::ExpectClip, "/Main Camera", "Phone_call", "", "", 0},
+        {"expect state /Player Two 0 Grounded", CommandKind::ExpectState, "/Player Two", "Grounded", "", "", 1},
     };
     for (const Case& c : cases) {
         ScriptCommand cmd = parse_ok(c.line);
@@ -151,6 +160,17 @@ TEST(RunnerParse, MalformedLinesSayWhatIsWrong) {
         {"touch end 100", "from 0 to 99"},
         {"axis Vertical fast", "expected a number"},
         {"set system_language", "set NAME VALUE"},
+        {"call 5", "call [PATH] Component.Operation"},
+        {"enable /A Toggle maybe", "true or false"},
+        {"enable /A \"Toggle\" true", "a component type"},
+        {"enable Toggle true", "enable PATH Component"},
+        {"destroy", "missing object path"},
+        {"expect count /A -1", "whole number"},
+        {"expect count /A", "expect count PATH N"},
+        {"expect exists /A yes", "true or false"},
+        {"expect playing /A", "expect playing PATH"},
+        {"expect state /A x Idle", "whole number"},
+        {"expect state /A 0", "expect state PATH LAYER STATE"},
     };
     for (const Case& c : cases) {
         ScriptCommand cmd;
@@ -257,7 +277,10 @@ struct RunnerProbe : Component {
         b.op("Aim", &RunnerProbe::Aim);
         b.op("Place", &RunnerProbe::Place);
         b.op("Later", &RunnerProbe::Later);
+        b.op("Tally", &RunnerProbe::Tally);
     }
+    static inline int tallies = 0;
+    static void Tally(int n) { tallies += n; }
     int count = 0;
     float speed = 0;
     std::string label;
@@ -300,6 +323,18 @@ class RunnerRun : public ::testing::Test {
         probe->items = {{5}, {9}};
     }
     void TearDown() override { Settings::reset(); }
+
+    struct ScriptCase {
+        std::string script;
+        std::string says;  // part of the message
+    };
+    // Each script stops with `status` and a message that says what it should.
+    void expect_each(std::initializer_list<ScriptCase> cases, int status, const std::string& then = "") {
+        for (const ScriptCase& c : cases) {
+            EXPECT_EQ(run(c.script + then), status) << c.script;
+            EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
+        }
+    }
 
     int run(const std::string& script) {
         RunnerOptions options;
@@ -344,6 +379,57 @@ echo done
     EXPECT_NE(out.str().find("done\n"), std::string::npos);
 }
 
+TEST_F(RunnerRun, CountsSwitchesAndDestroysObjectsAndCallsClassOperations) {
+    app.create_object("Crate");
+    app.create_object("Crate");
+    app.create_object("Crate")->set_active(false);
+    RunnerProbe::tallies = 0;
+    const int status = run(R"(
+expect count Crate 2
+expect count @RunnerProbe 1
+expect count @MainCamera 1
+expect count /Main Camera/Canvas/Money Label 1
+expect count /Main Camera/Canvas/Hidden 0
+expect count Nobody 0
+expect exists /Main Camera/Canvas/Hidden true
+expect exists Hidden false
+enable @RunnerProbe RunnerProbe false
+expect field @RunnerProbe RunnerProbe.enabled == false
+destroy Crate
+expect count Crate 2
+frames 1
+expect count Crate 1
+call RunnerProbe.Tally 4
+call @RunnerProbe RunnerProbe.Tally 1
+)");
+    EXPECT_EQ(status, ScenarioRunner::kPassed) << runner->message();
+    EXPECT_FALSE(probe->enabled());
+    EXPECT_EQ(RunnerProbe::tallies, 5);
+}
+
+TEST_F(RunnerRun, MissingObjectsAndComponentsStopTheNewCommands) {
+    expect_each({
+        {"enable /Nowhere RunnerProbe false", "t.scenario:1: error: no object at /Nowhere"},
+        {"enable /Main Camera/Canvas RunnerProbe false", "error: /Main Camera/Canvas has no RunnerProbe"},
+        {"enable /Main Camera Transform false", "error: a transform cannot be disabled"},
+        {"destroy /Nowhere", "error: no object at /Nowhere"},
+        {"expect count @NoSuchType 0", "no component type is named 'NoSuchType'"},
+        {"expect exists @NoSuchType false", "no component type is named 'NoSuchType'"},
+        {"expect playing /Nowhere false", "no object at /Nowhere"},
+        {"expect playing /Main Camera false", "/Main Camera has no AudioSource"},
+        {"expect clip /Main Camera Ring", "/Main Camera has no AudioSource"},
+        {"expect state /Main Camera 0 Idle", "/Main Camera has no Animator"},
+        {"expect count /Main Camera 2", "1 active object(s) answer to /Main Camera"},
+        {"expect exists /Main Camera false", "/Main Camera exists"},
+    }, ScenarioRunner::kFailed, "\necho after");
+    EXPECT_EQ(out.str().find("after"), std::string::npos);  // each script stopped at its failure
+    // A member operation without an object, and an unknown type, cannot run at all.
+    EXPECT_EQ(run("call RunnerProbe.Add 1"), ScenarioRunner::kError);
+    EXPECT_NE(runner->message().find("needs an object: call PATH RunnerProbe.Add"), std::string::npos)
+        << runner->message();
+    EXPECT_EQ(run("call NoSuchType.Go"), ScenarioRunner::kError);
+}
+
 TEST_F(RunnerRun, FirstFailedExpectationStopsAndNamesItsLine) {
     const int status = run("pref set money int 500\n"
                            "expect pref money == 500\n"
@@ -360,11 +446,7 @@ TEST_F(RunnerRun, FirstFailedExpectationStopsAndNamesItsLine) {
 }
 
 TEST_F(RunnerRun, FailuresOfEachExpectationKind) {
-    struct Case {
-        std::string script;
-        std::string says;
-    };
-    const Case cases[] = {
+    expect_each({
         {"expect field @RunnerProbe RunnerProbe.count != 0", "RunnerProbe.count is 0, expected != 0"},
         {"expect field @RunnerProbe RunnerProbe.nothing == 0", "binds no field 'nothing'"},
         {"expect field @RunnerProbe RunnerProbe.items[5].price == 0", "past the end"},
@@ -377,19 +459,11 @@ TEST_F(RunnerRun, FailuresOfEachExpectationKind) {
         // A float key is not 0 just because an int read of it gives 0.
         {"pref set Muscles float 0.2\nexpect pref Muscles == 0", "pref Muscles is 0.2, expected == 0"},
         {"pref set name string Bob\nexpect pref name == 5", "is a text, not a number"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(run(c.script), ScenarioRunner::kFailed) << c.script;
-        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
-    }
+    }, ScenarioRunner::kFailed);
 }
 
 TEST_F(RunnerRun, CommandsThatCannotRunAreErrors) {
-    struct Case {
-        std::string script;
-        std::string says;
-    };
-    const Case cases[] = {
+    expect_each({
         {"send /Nowhere Ping", "t.scenario:1: error: no object at /Nowhere"},
         {"frames 1\nsend @Nothing Ping", "t.scenario:2: error: no component type is named 'Nothing'"},
         {"call @RunnerProbe RunnerProbe.Add", "takes 1 argument(s), not 0"},
@@ -399,11 +473,28 @@ TEST_F(RunnerRun, CommandsThatCannotRunAreErrors) {
         {"scene /no/such/scene.json", "did not load"},
         {"key press Hyper", "no key is named 'Hyper'"},
         {"save /proc/no/such/dir/save.db", "cannot use /proc/no/such/dir/save.db"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(run(c.script), ScenarioRunner::kError) << c.script;
-        EXPECT_NE(runner->message().find(c.says), std::string::npos) << c.script << "\n -> " << runner->message();
-    }
+    }, ScenarioRunner::kError);
+}
+
+TEST_F(RunnerRun, RefusesWhatCouldNotFinish) {
+    expect_each({
+        {"frames 1000001", "from 0 to 1000000"},
+        {"wait 10001", "a wait is at most 10000 seconds"},
+        {"wait-real 1e5", "a wait is at most 10000 seconds"},
+        {"time-scale 1e-50\nwait 1", "time-scale 1e-50 (line 1) rounds to 0"},
+        {"time-scale 1\nframes 1\ntime-scale 1e-20\nwait 1", "a frame's game time rounds to 0"},
+        {"time-scale 0.0001\nwait 100", "frames; a command steps at most 1000000"},
+    }, ScenarioRunner::kError);
+    EXPECT_LT(app.frame_count(), 10);
+    // Paused, a wait runs in real time; a small scale that still moves the clock is fine.
+    EXPECT_EQ(run("time-scale 0\nwait 0.1\ntime-scale 0.5\nwait 0.1\n"), ScenarioRunner::kPassed) << runner->message();
+
+    RunnerOptions options;
+    options.out = &out;
+    options.err = &err;
+    ScenarioRunner folder(app, options);
+    EXPECT_EQ(folder.run_file(::testing::TempDir()), ScenarioRunner::kError);
+    EXPECT_NE(folder.message().find("a folder, not a script"), std::string::npos) << folder.message();
 }
 
 TEST_F(RunnerRun, MalformedLinesAreAllListedBeforeAnythingRuns) {

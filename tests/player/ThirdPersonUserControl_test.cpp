@@ -226,6 +226,36 @@ TEST(PlayerInput, JumpsOnlyFromGroundedAndNotWhileCrouching) {
     }
 }
 
+TEST(PlayerInput, AJumpFallsAtTwiceGravityWhateverTheMass) {
+    // Jump power 12 against 2 g: a peak of 12^2 / (4 g) = 3.67 m and 2 * 12 / (2 g) = 1.22 s in the air.
+    for (float mass : {70.0f, 1.0f}) {
+        SCOPED_TRACE(mass);
+        PlayerWorld w;
+        auto* body = w.player->get_component<Rigidbody>();
+        body->set_mass(mass);
+        w.seconds(0.5f);
+        ASSERT_TRUE(w.character->m_IsGrounded);
+        const float ground = w.player->transform()->position().y;
+        InputDriver::key_tap(KeyCode::Space);
+        float peak = ground;
+        int airborne_frames = 0;
+        bool left = false;
+        for (int i = 0; i < 300; ++i) {
+            w.frames(1);
+            peak = std::max(peak, w.player->transform()->position().y);
+            if (!w.character->m_IsGrounded) {
+                left = true;
+                ++airborne_frames;
+            } else if (left) {
+                break;
+            }
+        }
+        ASSERT_TRUE(left);
+        EXPECT_NEAR(peak - ground, 3.67f, 0.15f);
+        EXPECT_NEAR(airborne_frames / 60.0f, 1.22f, 0.1f);
+    }
+}
+
 TEST(PlayerInput, TouchModeTakesTheHubsJumpAndTheJoystickAxes) {
     Settings::set("device_platform", "Android");
     PlayerWorld w;

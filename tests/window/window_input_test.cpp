@@ -2,6 +2,8 @@
 // and a resize lays the canvas over the new size.
 #include "platform/input/Input.hpp"
 #include "platform/input/Screen.hpp"
+#include "platform/scene/Instantiate.hpp"
+#include "platform/scene/Resources.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -167,14 +169,17 @@ TEST_F(WindowFixture, ResizingGivesTheCanvasTheNewSize) {
     EXPECT_EQ(window->width(), 640);
 }
 
-// The city's on-screen stick, steered by the mouse: pressed on it and dragged up, it pushes its
-// vertical axis forward; let go, it falls back.
+// The on-screen controls of the city's HUD on a canvas of their own; their stick, steered by the
+// mouse: pressed on it and dragged up, it pushes its vertical axis forward; let go, it falls back.
 TEST_F(DrawFixture, CityJoystickFollowsTheMouse) {
     std::string why;
     std::unique_ptr<Window> window = Window::open({.width = 640, .height = 360, .vsync = false}, &why);
     ASSERT_NE(window, nullptr) << why;
     SdlEvents sdl{window.get()};
-    run("save memory\nscene 1\nframes 2\n");
+    Template* controls = Resources::load_template("Prefabs/UI/Player_controls");
+    ASSERT_NE(controls, nullptr);
+    instantiate(controls, widget("Canvas")->transform());
+    app.step();
     auto* stick = app.find_object_of_type<TouchJoystick>();
     ASSERT_NE(stick, nullptr);
     const Rect r = static_cast<RectTransform*>(stick->transform())->screen_rect();

@@ -1,0 +1,45 @@
+#!/bin/sh
+# quennel refuses, with exit status 2 and a message, a command line that could not run as meant.
+# $1: the quennel executable, $2: the data folder.
+q="$1"
+data="$2"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+printf 'frames 1\n' > "$dir/ok.scenario"
+failures=0
+refuses() {
+    what="$1"
+    shift
+    "$q" --data "$data" "$@" > "$dir/out" 2>&1
+    status=$?
+    if [ "$status" -ne 2 ]; then
+        echo "FAIL ($what): exit status $status, not 2: $*"
+        cat "$dir/out"
+        failures=$((failures + 1))
+    elif ! grep -q . "$dir/out"; then
+        echo "FAIL ($what): no message: $*"
+        failures=$((failures + 1))
+    fi
+}
+refuses "a folder as the script" run "$dir"
+refuses "--save naming a folder" --save "$dir" run "$dir/ok.scenario"
+refuses "--save naming a folder, game" --save "$dir" --frames 1
+refuses "--frames below 0" --frames -1
+refuses "--frames beyond its range" --frames 1000000001
+refuses "--frames beyond int64" --frames 99999999999999999999999
+refuses "--seconds nan" --seconds nan
+refuses "--seconds inf" --seconds inf
+refuses "--seconds beyond its range" --seconds 1e300
+refuses "an unknown option" --no-such-option
+# And what is fine still runs.
+"$q" --data "$data" --save "$dir/save.db" run "$dir/ok.scenario" > "$dir/out" 2>&1 || {
+    echo "FAIL: a plain script did not pass"
+    cat "$dir/out"
+    failures=$((failures + 1))
+}
+"$q" --data "$data" --save "$dir/game.db" --headless --seconds 0.5 > "$dir/out" 2>&1 || {
+    echo "FAIL: --seconds 0.5 did not run"
+    cat "$dir/out"
+    failures=$((failures + 1))
+}
+[ "$failures" -eq 0 ]
