@@ -78,6 +78,8 @@ void GameUI::bind(Binder<GameUI>& b) {
     b.op("Take_message_phone_work", &GameUI::Take_message_phone_work);
     b.op("Check_work_demands", &GameUI::Check_work_demands);
     b.op("Button_phone_works", &GameUI::Button_phone_works);
+    b.op("Rename_work_info_elements", &GameUI::Rename_work_info_elements);
+    b.op("Find_elements", &GameUI::Find_elements);
     b.static_reset([] { instPlayerIcon.reset(); });
 }
 
@@ -565,6 +567,58 @@ void GameUI::Button_phone_works(int id_work) {
         v = H > 0 ? 1 - ((h0 + 1) * static_cast<float>(id_work + 1) + 93) / H : 1;
     }
     list->set_normalized_position({0, v});
+}
+
+namespace {
+
+template <class C>
+void find_widget(Ref<C>& into, Transform* root, std::string_view path) {
+    if (!root) return;
+    if (Transform* t = root->find(path)) into = t->game_object()->get_component<C>();
+}
+
+}  // namespace
+
+void GameUI::Find_elements() {
+    for (Work_info_element& e : phone_work_info_elements) {
+        UI_WorkInfo* row = e.source.get();
+        GameObject* father = row ? row->panels_father.get() : nullptr;
+        if (!father) continue;
+        Transform* t = father->transform();
+        find_widget(row->image_arrow, t, "Button_Arrow/Image_Arrow");
+        find_widget(row->image_work_icon, t, "Icon/image_work_icon");
+        find_widget(row->text_work_name, t, "Icon/Text_works");
+        find_widget(row->text_work_lvl, t, "Line_fon/Text_lvl");
+        find_widget(row->text_work_progres, t, "Line_fon/Text_progress");
+        find_widget(row->image_cur_lvl, t, "Line_fon/Line_promotion");
+    }
+    ScrollRect* list = scrolrect_workInfo.get();
+    RectTransform* content = list ? list->content.get() : nullptr;
+    Work_info_source_demands& w = phone_work_info_source_demands;
+    if (content) {
+        find_widget(w.text_promo_needed, content, "Demands_name/text_promo_needed");
+        find_widget(w.image_promo_up, content, "Demands_name/image_promo_up");
+    }
+    auto panel = [&](size_t i) -> Transform* {
+        return i < phone_work_info_panels_demands.size() ? phone_work_info_panels_demands[i].get() : nullptr;
+    };
+    find_widget(w.text_characteristic_needed, panel(1), "Line_fon/text_characteristic_needed");
+    find_widget(w.image_char_line_needed, panel(1), "Line_fon/image_char_line_needed");
+    find_widget(w.text_characteristic_value_needed, panel(1), "Line_fon/text_characteristic_value");
+    find_widget(w.text_characteristic2_needed, panel(2), "Line_fon/text_characteristic_needed");
+    find_widget(w.image_char2_line_needed, panel(2), "Line_fon/image_char_line_needed");
+    find_widget(w.text_characteristic2_value_needed, panel(2), "Line_fon/text_characteristic_value");
+    find_widget(w.text_licence_needed, panel(3), "Icon/text_licence_needed");
+    find_widget(w.image_licence_needed, panel(3), "Icon/image_licence_needed");
+    find_widget(w.text_work_lvl_needed, panel(4), "Icon/text_work_lvl_needed");
+    find_widget(w.image_work_lvl_needed, panel(4), "Icon/image_work_lvl_needed");
+    find_widget(w.text_vehicle_needed, panel(5), "Icon/text_vehicle_needed");
+    find_widget(w.image_vehicle_needed, panel(5), "Icon/image_vehicle_needed");
+    find_widget(w.text_clothes_needed, panel(6), "Icon/text_clothes_needed");
+    find_widget(w.image_clothes_needed, panel(6), "Icon/image_clothes_needed");
+    find_widget(w.text_clothes2_needed, panel(7), "Icon/text_clothes_needed");
+    find_widget(w.image_clothes2_needed, panel(7), "Icon/image_clothes_needed");
+    Recalculate_length_RectTransform(content);
 }
 
 void GameUI::Recalculate_length_RectTransform(RectTransform* rect) {

@@ -78,6 +78,8 @@ class GameUI : public Component {
     void Button_phone_works(int id_work);
     void Recalculate_length_RectTransform(RectTransform* rect);
     void Rename_work_info_elements();
+    // Looks the rows' and the demand panels' widgets up by their child names.
+    void Find_elements();
 
     // The phone is open, or opening or closing.
     bool phone_open() const;

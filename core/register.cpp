@@ -16,6 +16,7 @@
 #include "core/Timer_UI.hpp"
 #include "core/UI_Rating.hpp"
 #include "core/UI_WorkInfo.hpp"
+#include "core/WorkHider.hpp"
 #include "core/miniMapBorderUI.hpp"
 #include "core/GameUI.hpp"
 #include "core/Localization.hpp"
@@ -53,6 +54,7 @@ void register_core_classes() {
     r.add<MoveMap>("MoveMap");
     r.add<miniMapBorderUI>("miniMapBorderUI");
     r.add<UI_WorkInfo>("UI_WorkInfo");
+    r.add<WorkHider>("WorkHider");
     r.add<Timer_UI>("Timer_UI");
     r.add<Counter_UI>("Counter_UI");
     r.add<Message_repeater>("Message_repeater");

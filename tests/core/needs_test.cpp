@@ -3,6 +3,7 @@
 #include "core/Objectives_manager.hpp"
 #include "core/UI_WorkInfo.hpp"
 #include "core/UI_element.hpp"
+#include "core/WorkHider.hpp"
 #include "core/register.hpp"
 #include "city/register.hpp"
 #include "platform/anim/Animator.hpp"
@@ -499,6 +500,29 @@ TEST_F(Careers, AnOpenedJobIsAnnouncedOnce) {
     // A level past the last demand entry demands nothing.
     gui->phone_work_info_elements[0].cur_lvl = 5;
     EXPECT_FALSE(gui->Check_work_demands(0));
+}
+
+TEST_F(Careers, WorldObjectsOfALockedJobAreHiddenUntilItOpens) {
+    build();
+    GameObject* stand = app.create_object("Taxi_stand");
+    GameObject* sign = app.create_object("Sign", stand->transform());
+    auto* hider = stand->add_component<WorkHider>();
+    hider->scr_GameUI = gui;
+    hider->idWork = 2;
+    hider->gameObjects = {Ref<GameObject>(sign)};
+    hider->set_enabled(false);
+    hider->set_enabled(true);
+    app.step();
+    EXPECT_FALSE(sign->active_self());
+    Prefs::set_int("Pizza_deliverylvl", 2);
+    hider->set_enabled(false);
+    hider->set_enabled(true);
+    app.step();
+    EXPECT_TRUE(sign->active_self());
+    hider->idWork = 9;  // not a job of the list: left alone
+    hider->set_enabled(false);
+    hider->set_enabled(true);
+    app.step();
 }
 
 TEST_F(World, DamagedSavesAreRepairedWithAWarning) {
