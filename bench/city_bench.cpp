@@ -7,6 +7,8 @@
 #include "city/map_generator.hpp"
 #include "city/register.hpp"
 #include "core/register.hpp"
+#include "jobs/register.hpp"
+#include "missions/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
@@ -87,6 +89,8 @@ struct City {
         register_core_classes();
         register_player_classes();
         register_city_classes();
+        register_missions_classes();
+        register_jobs_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         if (!SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error)) return;
         player = app.find("/Player");

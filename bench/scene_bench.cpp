@@ -5,6 +5,7 @@
 #include "platform/scene/SceneManager.hpp"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -23,6 +23,7 @@ GameObject* Pool::make_object(main_pool& entry) {
 
 void Pool::initialize() {
     created_.assign(pool.size(), false);
+    spares_.assign(pool.size(), {});
     for (size_t i = 0; i < pool.size(); ++i) {
         main_pool& entry = pool[i];
         if (!entry.template_) {
@@ -66,9 +67,12 @@ GameObject* Pool::Instantiate_obj(const std::string& name) {
     main_pool& entry = pool[ci];
     if (entry.count_in_pool == 0) return entry.objects.empty() ? nullptr : entry.objects[0].get();
 
+    check_spares_ = true;
     for (Ref<GameObject>& slot : entry.objects) {
         if (!slot) {
-            GameObject* fresh = make_object(entry);
+            bool was_active = false;
+            GameObject* fresh = take_spare(ci, was_active);
+            if (!fresh) fresh = make_object(entry);
             if (!fresh) return nullptr;
             fresh->set_active(false);
             slot = fresh;
@@ -80,9 +84,42 @@ GameObject* Pool::Instantiate_obj(const std::string& name) {
             return go;
         }
     }
-    GameObject* grown = make_object(entry);
+    bool was_active = true;
+    GameObject* grown = take_spare(ci, was_active);
+    if (grown) grown->set_active(was_active);
+    else grown = make_object(entry);
     if (grown) entry.objects.emplace_back(grown);
     return grown;
+}
+
+GameObject* Pool::take_spare(size_t entry, bool& was_active) {
+    if (entry >= spares_.size() || !spares_[entry].object) return nullptr;
+    GameObject* go = spares_[entry].object.get();
+    was_active = spares_[entry].was_active;
+    spares_[entry].object = nullptr;
+    return go;
+}
+
+bool Pool::has_free(const main_pool& entry) const {
+    for (const Ref<GameObject>& o : entry.objects)
+        if (o && !o->active_self()) return true;
+    return false;
+}
+
+// One spare a frame, for an entry whose objects are all in use.
+void Pool::Update() {
+    if (!check_spares_) return;
+    check_spares_ = false;
+    for (size_t i = 0; i < pool.size() && i < spares_.size(); ++i) {
+        main_pool& entry = pool[i];
+        if (!created_[i] || entry.count_in_pool == 0 || spares_[i].object || has_free(entry)) continue;
+        GameObject* go = make_object(entry);
+        if (!go) continue;
+        spares_[i] = {go, go->active_self()};
+        go->set_active(false);
+        check_spares_ = true;  // look again next frame: another entry may be short too
+        return;
+    }
 }
 
 }  // namespace qn

@@ -1,5 +1,7 @@
 #include "platform/anim/AnimationClip.hpp"
 
+#include "platform/engine/JsonFile.hpp"
+
 #include <nlohmann/json.hpp>
 #include <cmath>
 
@@ -17,13 +19,13 @@ WrapMode read_wrap_mode(const Json& j) {
             (j.is_number_integer() && j.get<int64_t>() == static_cast<int>(n.mode)))
             return n.mode;
     }
-    throw FieldError("unknown wrap mode " + j.dump() + " (Default, Once, Loop, PingPong, ClampForever or 0, 1, 2, 4, 8)");
+    throw FieldError("unknown wrap mode " + json_excerpt(j) + " (Default, Once, Loop, PingPong, ClampForever or 0, 1, 2, 4, 8)");
 }
 
 namespace {
 // The fields a clip has, inline or in its own file; `extra` is the one more key the form allows.
 void read_clip(const Json& j, std::string& name, float& length, WrapMode& wrap, const char* extra, bool name_required) {
-    if (!j.is_object()) throw FieldError("expected a clip (object), got " + j.dump().substr(0, 60));
+    if (!j.is_object()) throw FieldError("expected a clip (object), got " + json_excerpt(j, 60));
     bool has_name = false, has_length = false;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
@@ -34,7 +36,7 @@ void read_clip(const Json& j, std::string& name, float& length, WrapMode& wrap, 
             has_name = true;
         } else if (k == "length") {
             if (!v.is_number() || !std::isfinite(v.get<float>()) || !(v.get<float>() > 0))
-                throw FieldError("a clip's length is a number above 0, got " + v.dump(), k);
+                throw FieldError("a clip's length is a number above 0, got " + json_excerpt(v), k);
             length = v.get<float>();
             has_length = true;
         } else if (k == "wrapMode") {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qn {
 
@@ -34,7 +35,11 @@ bool AnimatorStateInfo::IsName(std::string_view name) const {
 void Animator::bind(Binder<Animator>& b) {
     b.field("controller", &Animator::controller);
     b.field("applyRootMotion", &Animator::applyRootMotion);
-    b.field("speed", &Animator::speed);
+    b.property<float>("speed", [](const Animator& a) { return a.speed; }, [](Animator& a, float v) {
+        if (!(std::fabs(v) <= AnimatorController::kMaxSpeed))
+            throw FieldError("an animator's speed lies within +-" + std::to_string(static_cast<int>(AnimatorController::kMaxSpeed)));
+        a.speed = v;
+    });
     b.field("updateMode", &Animator::updateMode);
     b.op("Play", &Animator::op_play);
     b.op("CrossFade", &Animator::op_cross_fade);
@@ -379,14 +384,17 @@ bool Animator::step_layer(int index, float sdt, Vec3& move, Vec3& turn) {
     Layer& L = layers_[index];
     const AnimatorStateDef& s = def.states[L.state];
     const double from = L.time;
-    const double to = from + static_cast<double>(sdt) * state_rate(s) / s.length;
+    double to = from + static_cast<double>(sdt) * state_rate(s) / s.length;
+    // Speeds near the float limit: normalised time is read back as a float, so it stays in its range.
+    if (!(std::fabs(to) <= std::numeric_limits<float>::max())) to = from;
     L.time = to;
 
     float weight = 1;  // of the current state in the root motion
     if (L.from_state >= 0) {
         const AnimatorStateDef& fs = def.states[L.from_state];
         const double ffrom = L.from_time;
-        L.from_time += static_cast<double>(sdt) * state_rate(fs) / fs.length;
+        const double ft = L.from_time + static_cast<double>(sdt) * state_rate(fs) / fs.length;
+        if (std::fabs(ft) <= std::numeric_limits<float>::max()) L.from_time = ft;
         L.faded += std::fabs(sdt);
         weight = clamp01(L.faded / L.fade);
         if (index == 0 && fs.root_motion.any()) {
@@ -432,13 +440,22 @@ bool Animator::step_layer(int index, float sdt, Vec3& move, Vec3& turn) {
 bool Animator::fire_events(int layer, const AnimatorStateDef& s, double from, double to, bool include_start) {
     if (s.events.empty() || to < from || (to == from && !include_start)) return true;
     const double first = std::max(0.0, std::floor(from));
-    double last = s.loop ? std::floor(to) : 0.0;
-    double cycle = std::max(first, last - (kMaxEventCycles - 1));
+    const double last = s.loop ? std::floor(to) : 0.0;
+    // Counted in whole cycles, not on the time itself: past 2^53 adding one to a double changes nothing.
+    const double span = last - first + 1;
+    if (!(span >= 1)) return true;
+    const int cycles = span < kMaxEventCycles ? static_cast<int>(span) : kMaxEventCycles;
+    if (span > kMaxEventCycles && !event_cycles_logged_) {
+        event_cycles_logged_ = true;
+        log_warning("Animator on '{}': state '{}' ran {} cycles in one step; its events fire for the last {}",
+                    object_name(), s.name, span, kMaxEventCycles);
+    }
     Ref<Animator> self(this);
     GameObject* go = game_object();
     const uint64_t entered = layers_[layer].entered;
     const uint64_t generation = bind_generation_;
-    for (; cycle <= last; cycle += 1) {
+    for (int k = 0; k < cycles; ++k) {
+        const double cycle = cycles < span ? last - (cycles - 1) + k : first + k;
         for (const AnimationEventDef& ev : s.events) {
             const double at = cycle + ev.time;
             if (at > to) break;

@@ -189,6 +189,7 @@ class Animator : public Component {
     AnimationSystem* system_ = nullptr;
     int system_slot_ = -1;
     bool bad_speed_logged_ = false;
+    bool event_cycles_logged_ = false;
     bool initialized_ = false;
 
     Vec3 delta_position_{0, 0, 0};

@@ -1,5 +1,7 @@
 #include "platform/anim/AnimatorController.hpp"
 
+#include "platform/engine/JsonFile.hpp"
+
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <array>
@@ -54,7 +56,7 @@ std::string at(const std::string& where, std::string_view key) {
 std::string at(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
 
 void expect_object(const Json& j, const std::string& where, Keys allowed) {
-    if (!j.is_object()) fail("expected an object, got " + j.dump().substr(0, 60), where);
+    if (!j.is_object()) fail("expected an object, got " + json_excerpt(j, 60), where);
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
             fail("unknown key", at(where, it.key()));
@@ -90,16 +92,30 @@ std::string text(const Json& j, std::string_view key, const std::string& where, 
 float number(const Json& j, std::string_view key, const std::string& where, float fallback) {
     const Json* v = find(j, key);
     if (!v) return fallback;
-    if (!v->is_number()) fail("expected a number, got " + v->dump(), at(where, key));
-    float f = v->get<float>();
-    if (!std::isfinite(f)) fail("not a finite number", at(where, key));
+    float f = 0;
+    try {
+        Codec<float>::read(f, *v, nullptr);
+    } catch (const FieldError& e) {
+        fail(e.what(), at(where, key));
+    }
     return f;
+}
+
+// An int that fits the game's 32 bits.
+int integer(const Json& v, const std::string& where) {
+    int i = 0;
+    try {
+        Codec<int>::read(i, v, nullptr);
+    } catch (const FieldError& e) {
+        fail(e.what(), where);
+    }
+    return i;
 }
 
 bool flag(const Json& j, std::string_view key, const std::string& where, bool fallback) {
     const Json* v = find(j, key);
     if (!v) return fallback;
-    if (!v->is_boolean()) fail("expected a bool, got " + v->dump(), at(where, key));
+    if (!v->is_boolean()) fail("expected a bool, got " + json_excerpt(*v), at(where, key));
     return v->get<bool>();
 }
 
@@ -135,10 +151,7 @@ class Parser {
                 p.default_float = number(ps[i], "default", w, 0);
             } else if (type == "int") {
                 p.type = AnimatorControllerParameterType::Int;
-                if (def) {
-                    if (!def->is_number_integer()) fail("expected an int, got " + def->dump(), dw);
-                    p.default_int = def->get<int>();
-                }
+                if (def) p.default_int = integer(*def, dw);
             } else if (type == "bool") {
                 p.type = AnimatorControllerParameterType::Bool;
                 p.default_bool = flag(ps[i], "default", w, false);
@@ -218,9 +231,15 @@ class Parser {
         s.full_hash = animator_string_hash(s.full_path);
         if (layer.find_state_hash(s.short_hash) >= 0) fail("state name '" + s.name + "' collides with another's hash", at(w, "name"));
         s.length = number(j, "length", w, 1);
-        if (!(s.length > 0)) fail("a state's length is above 0 seconds", at(w, "length"));
+        if (!(s.length >= AnimatorController::kMinLength))
+            fail("a state's length is above 0 seconds (" + std::to_string(AnimatorController::kMinLength).substr(0, 5) +
+                     " at least)",
+                 at(w, "length"));
         s.loop = flag(j, "loop", w, false);
         s.speed = number(j, "speed", w, 1);
+        if (!(std::fabs(s.speed) <= AnimatorController::kMaxSpeed))
+            fail("a state's speed lies within +-" + std::to_string(static_cast<int>(AnimatorController::kMaxSpeed)),
+                 at(w, "speed"));
         return s;
     }
 
@@ -247,9 +266,8 @@ class Parser {
             ev.function = text(evs[e], "function", ew, nullptr);
             ev.id = intern_message(ev.function);
             if (const Json* v = find(evs[e], "int")) {
-                if (!v->is_number_integer()) fail("expected an int, got " + v->dump(), at(ew, "int"));
                 ev.has_int = true;
-                ev.value = v->get<int>();
+                ev.value = integer(*v, at(ew, "int"));
             }
             s.events.push_back(std::move(ev));
         }
@@ -313,8 +331,7 @@ class Parser {
             if (v) fail("a " + std::string(type == T::Bool ? "bool" : "trigger") + " condition takes no value", at(w, "value"));
         } else {
             if (!v) fail("missing", at(w, "value"));
-            if (type == T::Int && !v->is_number_integer()) fail("expected an int, got " + v->dump(), at(w, "value"));
-            c.threshold = number(j, "value", w, 0);
+            c.threshold = type == T::Int ? static_cast<float>(integer(*v, at(w, "value"))) : number(j, "value", w, 0);
         }
         return c;
     }

@@ -89,6 +89,11 @@ struct AnimatorLayerDef {
 
 class AnimatorController : public Asset {
  public:
+    // Bounds that keep normalised time meaningful: a state shorter than kMinLength or a speed past
+    // kMaxSpeed would run millions of cycles a second.
+    static constexpr float kMinLength = 0.001f;
+    static constexpr float kMaxSpeed = 1000.0f;
+
     std::vector<AnimatorParameterDef> parameters;
     std::vector<AnimatorLayerDef> layers;
 

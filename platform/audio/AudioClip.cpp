@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.hpp"
 
+#include "platform/engine/JsonFile.hpp"
+
 #include <nlohmann/json.hpp>
 #include <cmath>
 
@@ -25,7 +27,7 @@ std::unique_ptr<Asset> AudioClip::load(const Json& data, const std::string& /*pa
             c->name = v.get<std::string>();
         } else if (k == "length") {
             if (!v.is_number() || !std::isfinite(v.get<float>()) || v.get<float>() < 0)
-                throw FieldError("a clip's length is a number of seconds, 0 or more, got " + v.dump(), k);
+                throw FieldError("a clip's length is a number of seconds, 0 or more, got " + json_excerpt(v), k);
             c->length = v.get<float>();
             has_length = true;
         } else {

@@ -144,14 +144,16 @@ void App::on_component_attached(Component* c) {
 }
 
 void App::awake_and_enable(const std::vector<Component*>& comps) {
-    std::vector<Ref<Component>> refs(comps.begin(), comps.end());
-    std::stable_sort(refs.begin(), refs.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        const Component* x = a.get();
-        const Component* y = b.get();
-        int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
-        int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
-        return ox < oy;
-    });
+    auto refs = component_walk_.of(comps);
+    auto order = [](const Ref<Component>& r) {
+        const Component* c = r.get();
+        return c && c->class_info_ ? c->class_info_->execution_order : 0;
+    };
+    // Mostly every class runs in the default order: then there is nothing to sort (and no sort buffer).
+    if (std::adjacent_find(refs.begin(), refs.end(), [&](const auto& a, const auto& b) { return order(a) > order(b); }) !=
+        refs.end()) {
+        std::stable_sort(refs.begin(), refs.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    }
     for (const Ref<Component>& r : refs) {
         Component* c = r.get();
         if (!c || c->awoken_ || c->destroyed_ || !c->game_object_->active_in_hierarchy_) continue;
@@ -204,7 +206,8 @@ void App::run_pending_starts() {
 }
 
 void App::activation_changed(GameObject* root) {
-    std::vector<GameObject*> changed;
+    auto changed_held = changed_walk_.empty();
+    std::vector<GameObject*>& changed = changed_held.items();
     // Objects whose active-in-hierarchy flips; an unchanged object means an unchanged subtree.
     auto walk = [&](auto&& self, GameObject* go) -> void {
         Transform* p = go->transform_->parent_;
@@ -217,9 +220,10 @@ void App::activation_changed(GameObject* root) {
     walk(walk, root);
     if (changed.empty()) return;
     const bool active = root->active_in_hierarchy_;
-    std::vector<Ref<GameObject>> objs(changed.begin(), changed.end());
+    auto objs = object_walk_.of(changed);
     if (active) {
-        std::vector<Component*> comps;
+        auto comps_held = component_ptr_walk_.empty();
+        std::vector<Component*>& comps = comps_held.items();
         for (GameObject* go : changed)
             for (auto& c : go->components_) comps.push_back(c.get());
         if (build_depth_ > 0) {
@@ -231,9 +235,9 @@ void App::activation_changed(GameObject* root) {
         }
     } else {
         // By handle: a disable hook may remove components at once, itself included.
-        std::vector<Ref<Component>> comps;
+        auto comps = component_walk_.empty();
         for (GameObject* go : changed)
-            for (auto& c : go->components_) comps.emplace_back(c.get());
+            for (auto& c : go->components_) comps.items().emplace_back(c.get());
         for (const Ref<Component>& r : comps) {
             if (Component* c = r.get()) refresh_enabled(c);
             if (Component* c = r.get(); c && c->routine_count_ > 0) routines_->stop_owner(c);
@@ -464,7 +468,10 @@ void App::destroy_all_objects() {
     last_backup_time_ = game_time_;
 }
 
-void App::request_scene_load(std::function<void()> loader) { pending_scene_ = std::move(loader); }
+void App::request_scene_load(std::function<void()> loader, std::function<bool()> ready) {
+    pending_scene_ = std::move(loader);
+    pending_scene_ready_ = std::move(ready);
+}
 
 // --- frame lists -------------------------------------------------------------------------------
 
@@ -580,9 +587,13 @@ void App::step(float real_dt) {
     }
     if (pending_scene_) {
         auto load = std::move(pending_scene_);
+        auto ready = std::move(pending_scene_ready_);
         pending_scene_ = nullptr;
-        destroy_all_objects();
-        load();
+        pending_scene_ready_ = nullptr;
+        if (!ready || ready()) {
+            destroy_all_objects();
+            load();
+        }
     }
     in_frame_ = false;
 }

@@ -4,6 +4,7 @@
 #include "platform/engine/Component.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Service.hpp"
+#include "platform/engine/WalkCopy.hpp"
 #include "platform/engine/Transform.hpp"
 
 #include <functional>
@@ -106,8 +107,9 @@ class App {
     void set_prefs(std::unique_ptr<PrefsStore> store);
 
     // --- scenes ---------------------------------------------------------------------------------
-    // Runs at the very end of the frame, after every object of the old scene was destroyed.
-    void request_scene_load(std::function<void()> loader);
+    // Runs at the very end of the frame, after every object of the old scene was destroyed. `ready`, when
+    // given, runs just before the old scene goes: false keeps the old scene and drops the load.
+    void request_scene_load(std::function<void()> loader, std::function<bool()> ready = {});
     bool scene_load_pending() const { return static_cast<bool>(pending_scene_); }
 
     // --- time -----------------------------------------------------------------------------------
@@ -179,6 +181,7 @@ class App {
     std::vector<Ref<Component>> building_;  // Refs: a build may destroy what it made
     std::vector<PendingDestroy> pending_destroy_;
     std::function<void()> pending_scene_;
+    std::function<bool()> pending_scene_ready_;
 
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> service_index_;
@@ -197,6 +200,11 @@ class App {
         return service_slots_[id];
     }
     mutable std::vector<ServiceSlot> service_slots_;
+    // Storage for the walks of activation changes, kept from frame to frame.
+    WalkCopy<GameObject*> changed_walk_;
+    WalkCopy<Ref<GameObject>> object_walk_;
+    WalkCopy<Component*> component_ptr_walk_;
+    WalkCopy<Ref<Component>> component_walk_;
     uint64_t services_serial_ = 1;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<RoutineScheduler> routines_;

@@ -1,12 +1,15 @@
 #include "platform/engine/Binding.hpp"
 
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/log/Log.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -175,7 +178,7 @@ namespace {
 float finite_float(const Json& j, const char* what) {
     const double d = j.get<double>();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
-        throw FieldError(fmt::format("number out of range in a {}: {}", what, j.dump()));
+        throw FieldError(fmt::format("number out of range in a {}: {}", what, json_excerpt(j)));
     return static_cast<float>(d);
 }
 }  // namespace
@@ -202,13 +205,13 @@ void read_floats(float* out, int n, const Json& j, const char* keys, const char*
         for (int i = 0; i < n; ++i) out[i] = v[i];
         return;
     }
-    throw FieldError(std::string("expected a ") + what + ", got " + j.dump());
+    throw FieldError(std::string("expected a ") + what + ", got " + json_excerpt(j));
 }
 
 bool json_is_null(const Json& j) { return j.is_null(); }
 
 size_t list_size(const Json& j) {
-    if (!j.is_array()) throw FieldError("expected a list, got " + j.dump().substr(0, 80));
+    if (!j.is_array()) throw FieldError("expected a list, got " + json_excerpt(j));
     return j.size();
 }
 
@@ -232,19 +235,19 @@ void prefix_index(FieldError& e, size_t i) {
 
 Object* resolve_reference(const Json& j, RefResolver* r) {
     if (!j.is_object() || (!j.contains("ref") && !j.contains("asset")))
-        throw FieldError("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " + j.dump());
+        throw FieldError("expected a reference {\"ref\": ...} or {\"asset\": ...}, got " + json_excerpt(j));
     if (!r) throw FieldError("references cannot be resolved here");
     return r->resolve(j);
 }
 
 void wrong_reference(const Json& j) {
-    throw FieldError("reference " + j.dump() + " resolves to nothing of the expected type");
+    throw FieldError("reference " + json_excerpt(j) + " resolves to nothing of the expected type");
 }
 
 void write_reference(const Object* o, Json& out) { out = describe_reference(o); }
 
 void read_record(void* v, const std::vector<FieldInfo>& fields, const Json& j, RefResolver* r) {
-    if (!j.is_object()) throw FieldError("expected a record (object), got " + j.dump().substr(0, 80));
+    if (!j.is_object()) throw FieldError("expected a record (object), got " + json_excerpt(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = nullptr;
         for (const FieldInfo& fi : fields)
@@ -268,32 +271,32 @@ void read_only_field(const std::string& name) { throw FieldError("field is read-
 }  // namespace detail
 
 void Codec<bool>::read(bool& v, const Json& j, RefResolver*) {
-    if (!j.is_boolean()) throw FieldError("expected a bool, got " + j.dump());
+    if (!j.is_boolean()) throw FieldError("expected a bool, got " + json_excerpt(j));
     v = j.get<bool>();
 }
 void Codec<bool>::write(const bool& v, Json& out) { out = v; }
 
 void Codec<int>::read(int& v, const Json& j, RefResolver*) {
-    if (!j.is_number_integer()) throw FieldError("expected an int, got " + j.dump());
+    if (!j.is_number_integer()) throw FieldError("expected an int, got " + json_excerpt(j));
     // Unsigned values past the signed range would wrap when read as int64.
     const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
                                              : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
-    if (!fits) throw FieldError("int out of range: " + j.dump());
+    if (!fits) throw FieldError("int out of range: " + json_excerpt(j));
     v = static_cast<int>(j.get<int64_t>());
 }
 void Codec<int>::write(const int& v, Json& out) { out = v; }
 
 void Codec<float>::read(float& v, const Json& j, RefResolver*) {
-    if (!j.is_number()) throw FieldError("expected a number, got " + j.dump());
+    if (!j.is_number()) throw FieldError("expected a number, got " + json_excerpt(j));
     const double d = j.get<double>();
     // Past the float range it would become infinite and spread through the game's arithmetic.
-    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("float out of range: " + j.dump());
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("float out of range: " + json_excerpt(j));
     v = static_cast<float>(d);
 }
 void Codec<float>::write(const float& v, Json& out) { out = v; }
 
 void Codec<std::string>::read(std::string& v, const Json& j, RefResolver*) {
-    if (!j.is_string()) throw FieldError("expected a string, got " + j.dump());
+    if (!j.is_string()) throw FieldError("expected a string, got " + json_excerpt(j));
     v = j.get<std::string>();
 }
 void Codec<std::string>::write(const std::string& v, Json& out) { out = v; }
@@ -326,13 +329,13 @@ void Codec<Quat>::write(const Quat& v, Json& out) {
 
 void Codec<Color>::read(Color& v, const Json& j, RefResolver*) {
     if (j.is_string()) {
-        const std::string s = j.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        int n = 0;
-        if (s.size() == 7 && s[0] == '#') n = std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b);
-        else if (s.size() == 9 && s[0] == '#') n = std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a);
-        if (n < 3) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
-        v = Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        // Exactly '#' and six or eight hex digits: no signs, blanks, "0x" or missing digits.
+        const std::string& s = j.get_ref<const std::string&>();
+        const bool shape = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                           std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+        if (!shape) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + json_excerpt(j));
+        auto byte = [&](size_t i) { return static_cast<float>(std::stoul(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+        v = Color{byte(0), byte(1), byte(2), s.size() == 9 ? byte(3) : 1.0f};
         return;
     }
     if (j.is_array() && j.size() == 3) {
@@ -357,8 +360,16 @@ namespace {
 Arg arg_from_json(const Json& j, RefResolver* r) {
     if (j.is_null()) return {};
     if (j.is_boolean()) return Arg(j.get<bool>());
-    if (j.is_number_integer()) return Arg(j.get<int>());
-    if (j.is_number_float()) return Arg(j.get<float>());
+    if (j.is_number_integer()) {
+        int i = 0;
+        Codec<int>::read(i, j, nullptr);
+        return Arg(i);
+    }
+    if (j.is_number_float()) {
+        float f = 0;
+        Codec<float>::read(f, j, nullptr);
+        return Arg(f);
+    }
     if (j.is_string()) return Arg(j.get<std::string>());
     if (j.is_object() && j.contains("ref")) {
         if (!r) throw FieldError("references cannot be resolved here");
@@ -372,7 +383,7 @@ Arg arg_from_json(const Json& j, RefResolver* r) {
         }
         return Arg(go);
     }
-    throw FieldError("unsupported argument " + j.dump());
+    throw FieldError("unsupported argument " + json_excerpt(j));
 }
 
 Json arg_to_json(const Arg& a) {
@@ -423,17 +434,19 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
             if (!ci) throw FieldError("unknown component type '" + call.component + "'", where);
             if (!go->get_component(*ci)) throw FieldError("target has no " + call.component, where);
         }
-        bool bound = on_object;
+        std::vector<const OpInfo*> bound;
         for (const auto& comp : go->components()) {
             if (on_object) break;
             const ClassInfo* ci = comp->class_info();
-            if (!ci || !ci->find_op(call.operation)) continue;
+            const OpInfo* op = ci ? ci->find_op(call.operation) : nullptr;
+            if (!op) continue;
             if (!call.component.empty() && ci->name != call.component &&
                 !ClassRegistry::instance().find(call.component)->is_instance(comp.get()))
                 continue;
-            bound = true;
+            bound.push_back(op);
         }
-        if (!bound) throw FieldError("no component of the target binds operation '" + call.operation + "'", where);
+        if (!on_object && bound.empty())
+            throw FieldError("no component of the target binds operation '" + call.operation + "'", where);
         if (c.contains("arg")) {
             try {
                 call.arg = arg_from_json(c["arg"], r);
@@ -441,6 +454,12 @@ void Codec<SceneEvent>::read(SceneEvent& v, const Json& j, RefResolver* r) {
                 e.where = where + ".arg";
                 throw;
             }
+            // Found now rather than at the first tap.
+            std::span<const Arg> args(&*call.arg, call.arg->is_none() ? 0 : 1);
+            if (!on_object &&
+                std::none_of(bound.begin(), bound.end(), [&](const OpInfo* op) { return op->accepts(args, true); }))
+                throw FieldError("operation '" + call.operation + "' cannot take the argument " + json_excerpt(c["arg"]),
+                                 where + ".arg");
         }
         calls.push_back(std::move(call));
     }

@@ -1,12 +1,12 @@
 #include "platform/engine/Settings.hpp"
 
+#include "platform/engine/JsonFile.hpp"
 #include "platform/log/Log.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 
@@ -44,6 +44,7 @@ const Rule* rule_for(std::string_view key) {
         {"store_publisher_id", {Rule::Text}},
         {"store_second_game_package_id", {Rule::Text}},
         {"layers", {Rule::Table}},
+        {"max_objects_per_load", {Rule::Whole, 1, 100000000}},
     };
     auto it = rules.find(key);
     return it == rules.end() ? nullptr : &it->second;
@@ -75,10 +76,7 @@ std::string misfit(const Rule& r, const nlohmann::json& v) {
 
 // A value as a log line shows it: bounded, whatever its size.
 std::string excerpt(const nlohmann::json& v) {
-    std::string s = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    constexpr size_t kMost = 60;
-    if (s.size() > kMost) s = s.substr(0, kMost) + "...";
-    return s;
+    return json_excerpt(v, 60);
 }
 
 nlohmann::json defaults() {
@@ -96,13 +94,13 @@ nlohmann::json& values() {
 }  // namespace
 
 bool Settings::load_file(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        log_error("Settings: cannot read '{}'; using the built-in defaults", path);
+    nlohmann::json j;
+    std::string why;
+    if (!read_json_file(path, j, &why)) {
+        log_error("Settings: {}; using the built-in defaults", why);
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    if (!j.is_object()) {
         log_error("Settings: '{}' is not a JSON object; using the built-in defaults", path);
         return false;
     }
@@ -135,9 +133,9 @@ bool Settings::set_checked(std::string_view key, nlohmann::json value, std::stri
 }
 
 bool Settings::set_from_text(std::string_view key, std::string_view text, std::string_view from) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j;
     const Rule* r = rule_for(key);
-    if (j.is_discarded() || j.is_object() || j.is_array() || j.is_null() ||
+    if (!parse_json_text(text, "--set", j, nullptr) || j.is_object() || j.is_array() || j.is_null() ||
         (r && r->kind == Rule::Text && !j.is_string()))
         j = std::string(text);
     return set_checked(key, std::move(j), from);

@@ -1,6 +1,7 @@
 #include "platform/localization/LocalizationService.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
 
@@ -8,7 +9,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 namespace qn {
 
@@ -41,20 +41,24 @@ LocalizationService::Table& LocalizationService::table(const std::string& code) 
     if (t.loaded) return t;
     t.loaded = true;
     const std::string file = file_of(code);
-    std::ifstream in(file);
-    if (!in) {
-        log_error("Localization: cannot read {}; '{}' has no texts", file, code);
+    nlohmann::json j;
+    std::string text, why;
+    if (!read_text_file(file, text, &why)) {
+        log_error("Localization: {}; '{}' has no texts", why, code);
         return t;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    if (!parse_json_text(text, file, j, &why)) {
+        log_error("Localization: {} is not a JSON object of texts ({}); '{}' has no texts", file, why, code);
+        return t;
+    }
+    if (!j.is_object()) {
         log_error("Localization: {} is not a JSON object of texts; '{}' has no texts", file, code);
         return t;
     }
     int skipped = 0;
     std::string first_bad;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.value().is_string()) {
+        if (it.value().is_string() && !it.key().empty()) {
             t.texts.emplace(it.key(), it.value().get<std::string>());
         } else {
             if (skipped++ == 0) first_bad = it.key();

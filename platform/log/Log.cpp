@@ -3,6 +3,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <string>
 
 namespace qn {
 namespace {
@@ -28,7 +29,51 @@ LogState& state() {
 
 }  // namespace
 
-void log_line(LogLevel level, std::string_view text) {
+namespace {
+
+void put_hex(std::string& out, const char* prefix, unsigned v, int digits) {
+    static const char hex[] = "0123456789abcdef";
+    out += prefix;
+    for (int d = digits - 1; d >= 0; --d) out += hex[(v >> (4 * d)) & 15];
+}
+
+// log_safe_text into `out`, reusing its storage.
+void put_safe_text(std::string& out, std::string_view text) {
+    out.clear();
+    size_t i = 0;
+    for (; i < text.size() && out.size() < kMaxLogLineBytes; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            // Continuation lines stay indented, so that no text can pass for a line of its own.
+            out += '\n';
+            if (text.substr(i + 1, 2) != "  ") out += "  ";
+        } else if (c < 0x20 || c == 0x7f) {
+            put_hex(out, "\\x", c, 2);
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            // The C1 controls (a lone CSI starts an escape sequence too).
+            put_hex(out, "\\u", static_cast<unsigned char>(text[++i]), 4);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (i < text.size()) {
+        // Cut on a character boundary.
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xc0) == 0x80) out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xc0) out.pop_back();
+        out += "... (" + std::to_string(text.size() - i) + " more bytes)";
+    }
+}
+
+}  // namespace
+
+std::string log_safe_text(std::string_view text) {
+    std::string out;
+    put_safe_text(out, text);
+    return out;
+}
+
+void log_line(LogLevel level, std::string_view raw) {
     LogState& s = state();
     if (s.lines.size() >= kMaxCaptured) {
         s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCaptured / 10);
@@ -38,8 +83,9 @@ void log_line(LogLevel level, std::string_view text) {
         kept = std::move(s.spare.back());
         s.spare.pop_back();
     }
-    kept.assign(text);
+    put_safe_text(kept, raw);
     s.lines.push_back({level, std::move(kept)});
+    const std::string& text = s.lines.back().text;
     if (s.echo) {
         switch (level) {
             case LogLevel::Info: s.console->info("{}", text); break;

@@ -17,6 +17,12 @@ struct LogLine {
     std::string text;
 };
 
+// Lines longer than this are cut.
+constexpr size_t kMaxLogLineBytes = 8192;
+
+// Control characters shown as \xNN (data files must not write escape sequences to a terminal),
+// continuation lines indented, and the text cut at kMaxLogLineBytes. Every line passes through it.
+std::string log_safe_text(std::string_view text);
 void log_line(LogLevel level, std::string_view text);
 inline void log_info(std::string_view text) { log_line(LogLevel::Info, text); }
 inline void log_warning(std::string_view text) { log_line(LogLevel::Warning, text); }

@@ -1,5 +1,6 @@
 #include "platform/render/Texture2D.hpp"
 
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
 
@@ -9,8 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace qn {
 
@@ -127,9 +126,9 @@ std::unique_ptr<Asset> Texture2D::load(const Json& data, const std::string& path
             throw FieldError("expected a file name next to the asset, got '" + file + "'", "file");
         const size_t slash = path.rfind('/');
         const std::string dir = Settings::data_dir() + "/Resources/" + (slash == std::string::npos ? "" : path.substr(0, slash + 1));
-        std::ifstream in(dir + file, std::ios::binary);
-        if (!in) throw FieldError("cannot read image file " + dir + file, "file");
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string raw, why;
+        if (!read_text_file(dir + file, raw, &why)) throw FieldError("image file: " + why, "file");
+        std::vector<uint8_t> bytes(raw.begin(), raw.end());
         tex = std::make_unique<Texture2D>();
         if (!tex->load_image(bytes)) throw FieldError("image file " + dir + file + " cannot be decoded", "file");
     } else {

@@ -1,9 +1,9 @@
 #include "platform/scene/AssetStore.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
-#include "platform/scene/JsonFile.hpp"
 #include "platform/scene/Template.hpp"
 
 #include <filesystem>

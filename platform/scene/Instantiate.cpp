@@ -1,6 +1,7 @@
 #include "platform/scene/Instantiate.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/SceneBuilder.hpp"
@@ -70,7 +71,7 @@ struct CopyResolver : RefResolver {
             if (auto it = assets_by_name.find(name); it != assets_by_name.end()) return it->second;
             throw FieldError("asset '" + name + "' is gone");
         }
-        throw FieldError("cannot copy the reference " + v.dump());
+        throw FieldError("cannot copy the reference " + json_excerpt(v));
     }
 };
 

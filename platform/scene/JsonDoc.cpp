@@ -1,8 +1,11 @@
 #include "platform/scene/JsonDoc.hpp"
 
+#include "platform/engine/JsonFile.hpp"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 namespace qn {
 
@@ -37,26 +40,51 @@ Json JsonNode::to_json() const {
     return nullptr;
 }
 
+Json JsonNode::to_json_cut(size_t& budget) const {
+    if (budget == 0) return nullptr;
+    --budget;
+    switch (kind_) {
+        case Kind::String: return std::string(as_string().substr(0, budget + 1));
+        case Kind::Array: {
+            Json a = Json::array();
+            for (const JsonNode& n : *this) {
+                if (budget == 0) break;
+                a.push_back(n.to_json_cut(budget));
+            }
+            return a;
+        }
+        case Kind::Object: {
+            Json o = Json::object();
+            for (const JsonNode& n : *this) {
+                if (budget == 0) break;
+                o[std::string(n.key())] = n.to_json_cut(budget);
+            }
+            return o;
+        }
+        default: return to_json();
+    }
+}
+
 std::string JsonNode::dump(size_t max) const {
-    std::string s = to_json().dump();
-    if (s.size() > max) s = s.substr(0, max) + "...";
-    return s;
+    size_t budget = max;
+    return json_excerpt(to_json_cut(budget), max);
 }
 
 // Containers close after their contents, so each one's children are gathered on a stack and laid down
 // together when it closes: every node's children end up side by side.
-struct JsonDocBuilder : nlohmann::json_sax<Json> {
+struct JsonDocBuilder : detail::StrictSax {
     JsonDoc& doc;
     std::vector<std::vector<JsonNode>> levels;
     std::vector<JsonNode> open;
     size_t depth = 0;
     const char* pending_key = nullptr;
     uint32_t pending_key_len = 0;
-    std::string error;
+    std::vector<std::unordered_set<std::string_view>> key_sets;  // for objects of many members
 
     explicit JsonDocBuilder(JsonDoc& d) : doc(d) {}
 
     void add(JsonNode n) {
+        place.value();
         if (depth == 0) {
             doc.root_ = n;
             return;
@@ -68,6 +96,8 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         levels[depth - 1].push_back(n);
     }
     void begin(JsonNode::Kind k) {
+        place.value();
+        place.open(k == JsonNode::Kind::Object);
         JsonNode n;
         n.kind_ = k;
         if (depth > 0 && open[depth - 1].kind_ == JsonNode::Kind::Object) {
@@ -76,11 +106,14 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         }
         if (open.size() <= depth) open.resize(depth + 1);
         if (levels.size() <= depth) levels.resize(depth + 1);
+        if (key_sets.size() <= depth) key_sets.resize(depth + 1);
         open[depth] = n;
         levels[depth].clear();
+        key_sets[depth].clear();
         ++depth;
     }
     void close() {
+        place.close();
         --depth;
         JsonNode n = open[depth];
         std::vector<JsonNode>& kids = levels[depth];
@@ -99,9 +132,23 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         n.str_len_ = static_cast<uint32_t>(s.size());
         add(n);
     }
-    void key_value(std::string_view s) {
+    // False on a key the object already has.
+    bool key_value(std::string_view s) {
+        place.key({});
+        const std::vector<JsonNode>& kids = levels[depth - 1];
+        bool repeated = false;
+        if (kids.size() < 16) {
+            for (const JsonNode& k : kids) repeated = repeated || k.key() == s;
+        } else {
+            std::unordered_set<std::string_view>& seen = key_sets[depth - 1];
+            while (seen.size() < kids.size()) seen.insert(kids[seen.size()].key());
+            repeated = seen.count(s) > 0;
+        }
+        if (repeated) return !repeated_key(s);
         pending_key = doc.store(s);
         pending_key_len = static_cast<uint32_t>(s.size());
+        place.key({pending_key, pending_key_len});
+        return true;
     }
 
     bool null() override {
@@ -135,10 +182,7 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         return true;
     }
     bool number_float(number_float_t v, const string_t& text) override {
-        if (!std::isfinite(v)) {
-            error = "the number " + text + " is out of range";
-            return false;
-        }
+        if (bad_number(v, text)) return false;
         JsonNode n;
         n.kind_ = JsonNode::Kind::Float;
         n.d_ = v;
@@ -149,27 +193,18 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         string_value(s);
         return true;
     }
-    bool binary(binary_t&) override { return false; }
-    bool too_deep() {
-        if (depth < JsonDoc::kMaxDepth) return false;
-        error = "nested deeper than " + std::to_string(JsonDoc::kMaxDepth) + " levels";
-        return true;
-    }
     bool start_object(std::size_t) override {
-        if (too_deep()) return false;
+        if (too_deep(depth)) return false;
         begin(JsonNode::Kind::Object);
         return true;
     }
-    bool key(string_t& s) override {
-        key_value(s);
-        return true;
-    }
+    bool key(string_t& s) override { return key_value(s); }
     bool end_object() override {
         close();
         return true;
     }
     bool start_array(std::size_t) override {
-        if (too_deep()) return false;
+        if (too_deep(depth)) return false;
         begin(JsonNode::Kind::Array);
         return true;
     }
@@ -177,13 +212,6 @@ struct JsonDocBuilder : nlohmann::json_sax<Json> {
         close();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        // The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        error = e.what();
-        if (size_t p = error.find("] "); p != std::string::npos) error = error.substr(p + 2);
-        return false;
-    }
-
     void walk(const Json& j) {
         if ((j.is_array() || j.is_object()) && depth >= JsonDoc::kMaxDepth) {
             null();
@@ -246,8 +274,7 @@ bool JsonDoc::parse(std::string_view text, const std::string& source, std::strin
     nodes_.reserve(text.size() / 8);
     root_ = JsonNode{};
     JsonDocBuilder b(*this);
-    if (!Json::sax_parse(text.begin(), text.end(), &b)) {
-        if (error) *error = source + ": broken JSON: " + (b.error.empty() ? "cannot be read" : b.error);
+    if (!b.run(text, source, error)) {
         nodes_.clear();
         root_ = JsonNode{};
         return false;

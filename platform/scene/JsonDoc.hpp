@@ -3,6 +3,8 @@
 // thousand objects makes a quarter of a million values, and a tree of individually allocated values
 // costs more to build and to free than the scene itself. Field values are handed to the binding as
 // ordinary Json (to_json), one small value at a time.
+#include "platform/engine/JsonFile.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -39,12 +41,14 @@ class JsonNode {
     const JsonNode* end() const { return kids_ + count_; }
     const JsonNode& operator[](size_t i) const { return kids_[i]; }
     std::string_view key() const { return {key_, key_len_}; }
-    // The member of that key (the last one when a key repeats, as the usual parsers do), or none.
+    // The member of that key, or none (a parsed document holds no key twice).
     const JsonNode* find(std::string_view key) const;
 
     nlohmann::json to_json() const;
-    // For messages: the value as JSON text, cut to `max` characters.
+    // For messages: the value as JSON text, cut to `max` characters (without converting all of it).
     std::string dump(size_t max = 80) const;
+    // At most `budget` values of this one, as Json.
+    nlohmann::json to_json_cut(size_t& budget) const;
 
  private:
     friend class JsonDoc;
@@ -66,10 +70,10 @@ class JsonNode {
 
 class JsonDoc {
  public:
-    // Deeper nesting is refused: the loader walks the tree recursively.
-    static constexpr size_t kMaxDepth = 256;
+    static constexpr size_t kMaxDepth = kMaxJsonDepth;
 
-    // False and *error ("<source>: broken JSON: parse error at line L, column C: ...").
+    // False and *error ("<source>: broken JSON: ..."), as parse_json_text: nesting past kMaxDepth, a key
+    // twice in one object and numbers past the double range are refused.
     bool parse(std::string_view text, const std::string& source, std::string* error);
     // Values nested deeper than kMaxDepth become null (the template loader refuses such data first).
     void assign(const nlohmann::json& j);

@@ -1,5 +1,6 @@
 #include "platform/scene/Layers.hpp"
 
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
 
@@ -28,7 +29,7 @@ std::array<std::string, kLayers> build_table(const nlohmann::json* extra) {
         int n = -1;
         auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
         if (ec != std::errc() || end != key.data() + key.size() || n < 0 || n >= kLayers || !it.value().is_string()) {
-            log_error("Settings: bad layer entry \"{}\": {}", key, it.value().dump());
+            log_error("Settings: bad layer entry \"{}\": {}", key, json_excerpt(it.value()));
             continue;
         }
         t[n] = it.value().get<std::string>();

@@ -1,6 +1,7 @@
 #include "platform/scene/Resources.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/Template.hpp"
@@ -24,7 +25,7 @@ struct AssetOnlyResolver : RefResolver {
     Object* resolve(const Json& value) override {
         auto a = value.find("asset");
         if (value.contains("ref") || a == value.end() || !a->is_string())
-            throw FieldError("only asset references {\"asset\": path} are allowed here, got " + value.dump());
+            throw FieldError("only asset references {\"asset\": path} are allowed here, got " + json_excerpt(value));
         AssetStore* s = store();
         std::string error;
         Asset* asset = s ? s->load(a->get<std::string>(), &error) : nullptr;

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneBuilder.hpp"
 
+#include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/Layers.hpp"
@@ -34,10 +35,11 @@ bool outer_build_open(App& app) {
     return open;
 }
 
-std::string_view unknown_key(const JsonNode& obj, std::initializer_list<std::string_view> allowed) {
+// The first member whose key is not allowed (an empty key "" included), or none.
+std::optional<std::string_view> unknown_key(const JsonNode& obj, std::initializer_list<std::string_view> allowed) {
     for (const JsonNode& m : obj)
         if (std::find(allowed.begin(), allowed.end(), m.key()) == allowed.end()) return m.key();
-    return {};
+    return std::nullopt;
 }
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -69,7 +71,7 @@ struct SceneBuilder::Resolver : RefResolver {
     const Scope* scope = nullptr;
 
     Object* resolve(const Json& v) override {
-        if (!v.is_object()) throw FieldError("expected a reference {\"ref\": path} or {\"asset\": path}, got " + v.dump());
+        if (!v.is_object()) throw FieldError("expected a reference {\"ref\": path} or {\"asset\": path}, got " + json_excerpt(v));
         if (auto a = v.find("asset"); a != v.end()) {
             if (v.size() != 1 || !a->is_string()) throw FieldError("an asset reference is {\"asset\": \"Path/In/Resources\"}");
             std::string error;
@@ -78,7 +80,7 @@ struct SceneBuilder::Resolver : RefResolver {
             return asset;
         }
         auto r = v.find("ref");
-        if (r == v.end() || !r->is_string()) throw FieldError("expected a reference {\"ref\": path}, got " + v.dump());
+        if (r == v.end() || !r->is_string()) throw FieldError("expected a reference {\"ref\": path}, got " + json_excerpt(v));
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it.key() != "ref" && it.key() != "component")
                 throw FieldError("unknown key '" + it.key() + "' in a reference");
@@ -188,7 +190,11 @@ std::string SceneBuilder::error_text() const {
 
 // --- building ---------------------------------------------------------------------------------------
 
-SceneBuilder::SceneBuilder(App& app) : app_(app), store_(app.service<AssetStore>()) { app_.begin_build(); }
+SceneBuilder::SceneBuilder(App& app) : app_(app), store_(app.service<AssetStore>()) {
+    const int limit = Settings::get_int("max_objects_per_load", kDefaultMaxObjects);
+    max_objects_ = limit > 0 ? limit : kDefaultMaxObjects;
+    app_.begin_build();
+}
 
 SceneBuilder::~SceneBuilder() {
     if (open_) rollback();
@@ -226,11 +232,21 @@ GameObject* SceneBuilder::build_plain(const JsonNode& e, Transform* parent, cons
         else error(scope, child_path(parent, "?"), "", "", "\"name\" must be a string", w, "name");
     }
     if (ov && ov->name) name = *ov->name;
+    if (objects_built_ >= max_objects_) {
+        // Nested instances multiply: stop before memory runs out, and say so once.
+        if (!over_limit_)
+            error(scope, child_path(parent, name), "", "",
+                  "the load makes more than " + std::to_string(max_objects_) +
+                      " objects (setting max_objects_per_load); do nested templates multiply?",
+                  w);
+        over_limit_ = true;
+        return nullptr;
+    }
     GameObject* go = app_.create_object(std::move(name), parent);
     ++objects_built_;
 
-    if (std::string_view k = unknown_key(e, {"name", "tag", "layer", "active", "transform", "components", "children"}); !k.empty())
-        error(scope, path_of(go), "", "", "unknown key '" + std::string(k) + "'", w);
+    if (auto k = unknown_key(e, {"name", "tag", "layer", "active", "transform", "components", "children"}))
+        error(scope, path_of(go), "", "", "unknown key '" + std::string(*k) + "'", w);
 
     std::optional<bool> active;
     if (const JsonNode* a = e.find("active")) {
@@ -280,8 +296,8 @@ void SceneBuilder::apply_transform(GameObject* go, const JsonNode& j, const Scop
         error(scope, path_of(go), "Transform", "", "\"transform\" must be an object {\"position\", \"rotation\", \"scale\"}", w);
         return;
     }
-    if (std::string_view k = unknown_key(j, {"position", "rotation", "scale"}); !k.empty())
-        error(scope, path_of(go), "Transform", k, "unknown key", w);
+    if (auto k = unknown_key(j, {"position", "rotation", "scale"}))
+        error(scope, path_of(go), "Transform", k->empty() ? "\"\"" : *k, "unknown key", w);
     Transform* t = go->transform();
     try {
         if (const JsonNode* p = j.find("position")) {
@@ -316,8 +332,8 @@ void SceneBuilder::add_component(GameObject* go, const JsonNode& c, const Scope&
         return;
     }
     const std::string_view type_name = type->as_string();
-    if (std::string_view k = unknown_key(c, {"type", "enabled", "fields"}); !k.empty())
-        error(scope, path_of(go), type_name, "", "unknown key '" + std::string(k) + "'", w);
+    if (auto k = unknown_key(c, {"type", "enabled", "fields"}))
+        error(scope, path_of(go), type_name, "", "unknown key '" + std::string(*k) + "'", w);
     const ClassInfo* info = ClassRegistry::instance().find(type_name);
     if (!info) {
         error(scope, path_of(go), type_name, "", "unknown component type '" + std::string(type_name) + "'", w, "type");
@@ -366,8 +382,8 @@ GameObject* SceneBuilder::build_instance(const JsonNode& e, Transform* parent, c
         error(scope, shown, "", "", "\"template\" must be a path like \"Prefabs/Name\"", w, "template");
         return nullptr;
     }
-    if (std::string_view k = unknown_key(e, {"template", "name", "transform", "active", "overrides"}); !k.empty())
-        error(scope, shown, "", "", "unknown key '" + std::string(k) + "' in a template instance", w);
+    if (auto k = unknown_key(e, {"template", "name", "transform", "active", "overrides"}))
+        error(scope, shown, "", "", "unknown key '" + std::string(*k) + "' in a template instance", w);
     std::string why;
     Asset* a = store_.load(tp->as_string(), &why);
     const Template* t = dynamic_cast<const Template*>(a);

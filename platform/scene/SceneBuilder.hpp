@@ -21,6 +21,9 @@ class Template;
 
 class SceneBuilder {
  public:
+    // Objects one load may make, unless the setting "max_objects_per_load" says otherwise.
+    static constexpr int kDefaultMaxObjects = 200000;
+
     explicit SceneBuilder(App& app);  // opens a build
     ~SceneBuilder();                  // an unfinished build is rolled back
     SceneBuilder(const SceneBuilder&) = delete;
@@ -98,6 +101,8 @@ class SceneBuilder {
     AssetStore& store_;
     bool open_ = true;
     int objects_built_ = 0;
+    int max_objects_ = kDefaultMaxObjects;
+    bool over_limit_ = false;
     std::deque<Scope> scopes_;  // stable addresses for pending fields
     std::deque<Where> wheres_;
     std::vector<std::shared_ptr<const JsonDoc>> trees_;  // the templates' trees that pending fields point into

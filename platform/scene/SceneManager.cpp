@@ -1,13 +1,17 @@
 #include "platform/scene/SceneManager.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/scene/AssetStore.hpp"
 #include "platform/scene/JsonDoc.hpp"
-#include "platform/scene/JsonFile.hpp"
 #include "platform/scene/SceneBuilder.hpp"
+#include "platform/scene/Template.hpp"
 
 #include <filesystem>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace qn {
@@ -27,6 +31,21 @@ struct SceneEntry {
 
 std::string scenes_dir() { return Settings::data_dir() + "/scenes"; }
 
+// A scene file named in index.json: a relative path that stays inside data/scenes.
+bool plain_scene_file(std::string_view f) {
+    if (f.empty() || f.front() == '/' || f.find('\\') != std::string_view::npos || f.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= f.size()) {
+        size_t end = f.find('/', start);
+        if (end == std::string_view::npos) end = f.size();
+        const std::string_view part = f.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool read_index(std::vector<SceneEntry>& out, std::string* error) {
     const std::string file = scenes_dir() + "/index.json";
     Json j;
@@ -37,12 +56,20 @@ bool read_index(std::vector<SceneEntry>& out, std::string* error) {
     };
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         return fail("expected {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "scenes") return fail("unknown key '" + it.key() + "'");
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
         const Json& s = j["scenes"][i];
+        const std::string at = "scenes[" + std::to_string(i) + "]";
         if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
             !s["file"].is_string())
-            return fail("scenes[" + std::to_string(i) + "] needs a \"name\" and a \"file\"");
-        out.push_back({s["name"].get<std::string>(), s["file"].get<std::string>()});
+            return fail(at + " needs a \"name\" and a \"file\"");
+        for (auto it = s.begin(); it != s.end(); ++it)
+            if (it.key() != "name" && it.key() != "file") return fail("unknown key '" + it.key() + "' (at " + at + ")");
+        const std::string& f = s["file"].get_ref<const std::string&>();
+        if (!plain_scene_file(f))
+            return fail("'" + f + "' is not a file inside data/scenes (at " + at + ".file)");
+        out.push_back({s["name"].get<std::string>(), f});
     }
     return true;
 }
@@ -116,13 +143,55 @@ App* app_or_log() {
     return app;
 }
 
+// Loads every template and asset the document names, so that a broken one is found while the old
+// scene still runs. Object entries name templates; {"asset": path} may stand anywhere in fields.
+bool preload(AssetStore& store, const JsonNode& n, bool entry, std::unordered_set<std::string>& seen,
+             std::string* error) {
+    if (n.is_array()) {
+        for (const JsonNode& v : n)
+            if (!preload(store, v, entry, seen, error)) return false;
+        return true;
+    }
+    if (!n.is_object()) return true;
+    auto load = [&](std::string_view path, bool is_template) {
+        if (!seen.insert(std::string(path)).second) return true;
+        Asset* a = store.load(path, error);
+        if (!a) return false;
+        if (auto* t = dynamic_cast<Template*>(a)) return preload(store, t->tree()->root(), true, seen, error);
+        if (is_template && error) *error = "'" + std::string(path) + "' is not a template";
+        return !is_template;
+    };
+    if (const JsonNode* a = n.find("asset"); a && a->is_string() && n.size() == 1) return load(a->as_string(), false);
+    if (entry)
+        if (const JsonNode* t = n.find("template"); t && t->is_string() && !load(t->as_string(), true)) return false;
+    for (const JsonNode& m : n) {
+        const bool entries = entry && (m.key() == "children" || m.key() == "objects");
+        if (!preload(store, m, entries, seen, error)) return false;
+    }
+    return true;
+}
+
 void request(int index, const SceneEntry& e) {
     App* app = app_or_log();
     if (!app) return;
     const std::string file = scenes_dir() + "/" + e.file;
     const std::string name = e.name;
-    // The engine clears the old scene just before it calls this.
-    app->request_scene_load([app, file, name, index] { load_file(*app, file, name, index, false, nullptr); });
+    auto doc = std::make_shared<JsonDoc>();
+    // Everything that can be checked before the old scene goes is checked first: a scene that cannot
+    // even be read leaves the player where they were.
+    auto ready = [app, file, name, doc] {
+        std::string text, why;
+        std::unordered_set<std::string> seen;
+        if (!read_text_file(file, text, &why) || !doc->parse(text, file, &why) ||
+            !check_scene_document(doc->root(), file, &why) ||
+            !preload(app->service<AssetStore>(), *doc->root().find("objects"), true, seen, &why)) {
+            log_error("Scene '{}' failed to load: {}; the current scene keeps running", name, why);
+            return false;
+        }
+        return true;
+    };
+    app->request_scene_load([app, file, name, index, doc] { build_scene(*app, doc->root(), file, name, index, nullptr); },
+                            ready);
 }
 
 }  // namespace

@@ -430,6 +430,20 @@ TEST_F(SharedPool, HandsOutFreeObjectsGrowsWhenFullAndRemakesDestroyedOnes) {
     EXPECT_EQ(pool->pool[0].objects[1].get(), d);  // remade in the same slot
 }
 
+TEST_F(SharedPool, GrowthTakesAnObjectMadeInAnEarlierFrame) {
+    make(1);
+    GameObject* a = pool->Instantiate_obj("Pizza");
+    app.step();  // the entry has nothing free: a spare is made now
+    const size_t objects = app.object_count();
+    GameObject* b = pool->Instantiate_obj("Pizza");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(app.object_count(), objects);  // nothing was built by the request
+    EXPECT_TRUE(b->active_self());
+    EXPECT_NEAR(magnitude(b->transform()->position()), 0, 1e-5);
+    EXPECT_EQ(pool->pool[0].objects.size(), 2u);
+}
+
 TEST_F(SharedPool, CountZeroSharesOneObjectAsItWasLeft) {
     make(0);
     GameObject* a = pool->Instantiate_obj("Pizza");

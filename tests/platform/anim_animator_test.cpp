@@ -468,6 +468,24 @@ TEST_F(AnimEvents, FireOnceAsTheirTimeIsCrossedAlsoAcrossLoops) {
     EXPECT_EQ(log_capture::count("AnimationEvent 'Nobody' has no receiver"), 1);
 }
 
+TEST_F(AnimEvents, AStateRunningMillionsOfCyclesAStepFiresABoundedNumberOfEvents) {
+    // The shortest state and the fastest speeds the data may ask for, with the time already past 2^53,
+    // where adding one cycle to a double no longer changes it.
+    Animator* a = make(R"({"layers": [{"states": [
+      {"name": "Blur", "length": 0.001, "loop": true, "speed": 1000, "events": [{"time": 0.0005, "function": "Step", "int": 1}]}
+    ]}]})");
+    auto* ear = a->game_object()->add_component<EvEar>();
+    a->speed = 1e12f;  // about 1.7e16 cycles a step
+    a->Play("Blur", 0, 1e16f);
+    for (int i = 0; i < 3; ++i) {
+        const size_t before = ear->heard.size();
+        app.step(1.0f / 60);
+        EXPECT_LE(ear->heard.size() - before, 8u);
+    }
+    EXPECT_EQ(log_capture::count("its events fire for the last 8"), 1);
+    EXPECT_TRUE(std::isfinite(nt(a)));
+}
+
 TEST_F(AnimEvents, AnEventThatPlaysAStateOrDestroysTheObjectEndsTheStep) {
     Animator* a = make(kWalk);
     auto* ear = a->game_object()->add_component<EvEar>();

@@ -118,6 +118,14 @@ TEST(AnimController, RefusesMistakesNamingTheKey) {
         {R"([{"name": "A", "speedParameter": "b"}])", "layers[0].states[0].speedParameter", "is not a float"},
         {R"([{"name": "A", "rootMotion": {"velocity": [0, 1]}}])", "layers[0].states[0].rootMotion.velocity", "vector3"},
         {R"([])", "layers[0].states", "at least one state"},
+        // Numbers that would run normalised time past what a double can count, or ints past 32 bits.
+        {R"([{"name": "A", "length": 1e-30}])", "layers[0].states[0].length", "0.001 at least"},
+        {R"([{"name": "A", "speed": 1e30}])", "layers[0].states[0].speed", "within +-1000"},
+        {R"([{"name": "A", "speed": 1e39}])", "layers[0].states[0].speed", "out of range"},
+        {R"([{"name": "A", "events": [{"time": 0.5, "function": "Step", "int": 4294967297}]}])",
+         "layers[0].states[0].events[0].int", "int out of range"},
+        {R"([{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "i", "mode": "equals", "value": -3000000000}]}]}])",
+         "conditions[0].value", "int out of range"},
     };
     const std::string params = R"("parameters": [{"name": "b", "type": "bool"}, {"name": "i", "type": "int"},
         {"name": "f", "type": "float"}, {"name": "t", "type": "trigger"}])";

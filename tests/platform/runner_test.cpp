@@ -8,6 +8,7 @@
 #include "platform/prefs/PrefsStore.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -523,7 +524,7 @@ TEST_F(RunnerRun, KeyPressIsDownForOneFrame) {
 }
 
 TEST_F(RunnerRun, SettingsAndTheSaveFile) {
-    const std::string dir = ::testing::TempDir() + "runner_save_test";
+    const std::string dir = ::testing::TempDir() + "runner_save_test_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     const std::string first = dir + "/first.db", second = dir + "/second.db";
     ASSERT_EQ(run("set system_language Russian\nset screen_width 1280\nset promotion_host \"7\"\nset save_path " +

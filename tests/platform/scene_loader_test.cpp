@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace qn;
 using namespace qn::scene_test;
 
@@ -93,6 +95,24 @@ TEST_F(SceneLoader, HooksRunAfterEveryFieldIsSetInFileOrderAndStartWaitsForTheFr
     EXPECT_TRUE(log_capture::contains("Scene 'test' loaded (4 objects)"));
 }
 
+TEST_F(SceneLoader, ColourStringsAreExactlyHashAndSixOrEightHexDigits) {
+    auto tint = [&](const std::string& text) {
+        const bool ok = load(R"({"objects": [{"name": "A", "components": [{"type": "ScProbe", "fields": {"tint": ")" + text +
+                             R"("}}]}]})");
+        return ok ? std::optional<Color>(app.find_by_path("/A")->get_component<ScProbe>()->tint) : std::nullopt;
+    };
+    for (const char* bad : {"#-1-1-1", "#ffffffzz", "#+1+1+1", "# fffff", "#ffff f", "#0xffff", "#fffff", "#fffffff",
+                            "ffffff", "#", "", "#ffffff ", "#ff ff ff"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(tint(bad));
+    }
+    const std::optional<Color> c = tint("#FF8000c0");
+    ASSERT_TRUE(c);
+    EXPECT_FLOAT_EQ(c->g, 128 / 255.0f);
+    EXPECT_FLOAT_EQ(c->a, 192 / 255.0f);
+    EXPECT_FLOAT_EQ(tint("#00ff00")->a, 1.0f);
+}
+
 TEST_F(SceneLoader, SpecialisedTransformTakesThePlaceOfThePlainOne) {
     ASSERT_TRUE(load(R"({"objects": [{"name": "Panel", "transform": {"position": [1, 2, 3]},
       "components": [{"type": "ScRect", "fields": {"width": 300}}, {"type": "Transform", "fields": {"localScale": [2, 2, 2]}}],
@@ -154,6 +174,19 @@ TEST_F(SceneLoader, BrokenDataFailsWithOneErrorNamingThePlaceAndLeavesNothing) {
          {"BadField.json", "object '/Root/BadField/Inner'", "field 'nope'", "object.children[0].components[0].fields"}},
         {"override of a missing object", R"({"objects": [{"template": "Prefabs/Car", "overrides": {"Body/Tyre": {"ScOther": {"value": 1}}}}]})",
          {"test.json", "/Car/Body/Tyre", "no such object"}},
+        {"empty key", R"({"objects": [{"name": "A", "": 1}]})", {"object '/A'", "unknown key ''"}},
+        {"empty key in a component", R"({"objects": [{"name": "A", "components": [{"type": "ScProbe", "": 1}]}]})",
+         {"component 'ScProbe'", "unknown key ''"}},
+        {"key twice", R"({"objects": [{"name": "A", "components": [], "components": [{"type": "ScProbe"}]}]})",
+         {"test.json", "duplicate key 'components'", "objects[0]"}, true},
+        {"number past the double range", R"({"objects": [{"name": "A", "transform": {"position": [1e400, 0, 0]}}]})",
+         {"test.json", "1e400", "objects[0].transform.position[0]"}, true},
+        {"event argument past int", R"({"objects": [{"name": "A", "components": [{"type": "ScProbe", "fields": {"on_click": [{"target": {"ref": "/A"}, "op": "Hit", "arg": 4294967297}]}}]}]})",
+         {"field 'on_click[0].arg'", "int out of range"}},
+        {"event argument past float", R"({"objects": [{"name": "A", "components": [{"type": "ScProbe", "fields": {"on_click": [{"target": {"ref": "/A"}, "op": "Hit", "arg": 1e300}]}}]}]})",
+         {"field 'on_click[0].arg'", "float out of range"}},
+        {"event argument the operation cannot take", R"({"objects": [{"name": "A", "components": [{"type": "ScProbe", "fields": {"on_click": [{"target": {"ref": "/A"}, "op": "Hit", "arg": "not an int"}]}}]}]})",
+         {"field 'on_click[0].arg'", "'Hit' cannot take the argument \"not an int\""}},
         {"every mistake at once", R"({"objects": [{"name": "A", "tag": 3}, {"name": "B", "components": [{"type": "ScProbe", "fields": {"flag": 1}}]}]})",
          {"2 errors", "object '/A'", "field 'flag'"}},
     };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ protected:
     }
     void TearDown() override { Settings::reset(); }
     static std::string file_with(const std::string& body) {
-        const std::string path = ::testing::TempDir() + "qn_settings_test.json";
+        const std::string path = ::testing::TempDir() + "qn_settings_test_" + std::to_string(::getpid()) + ".json";
         std::ofstream(path) << body;
         return path;
     }

@@ -236,7 +236,7 @@ TEST_F(BoxFixture, BoxesSharingAMaterialDrawInOneCall) {
 namespace {
 
 TEST_F(DrawFixture, RunnerScreenshotWritesAPngOfTheScreenSize) {
-    const std::string file = ::testing::TempDir() + "quennel_menu_shot.png";
+    const std::string file = ::testing::TempDir() + "quennel_menu_shot_" + std::to_string(::getpid()) + ".png";
     std::remove(file.c_str());
     run("save memory\nscene 0\nframes 1\nscreenshot " + file + "\n");
     std::ifstream in(file, std::ios::binary);
