@@ -300,6 +300,11 @@ void show_picture(const Ref<Image>& img, const Ref<Sprite>& sprite) {
 }  // namespace
 
 void UI_element::Congratulation(int id_cong, int _money, int id_sprite) {
+    // A kind that has no popup is refused before it can stop the money counter for good.
+    if (id_cong < 1 || id_cong > 7) {
+        log_error("Popups: there is no reward popup of kind {}", id_cong);
+        return;
+    }
     isCanLerp_money = false;
     Driving_licence_sources& d = driving_licence_sources;
     GameObject* panel = congratulation_panel();
@@ -312,10 +317,6 @@ void UI_element::Congratulation(int id_cong, int _money, int id_sprite) {
             return;
         }
         log_info("Popups: the queue is full; a reward popup of kind {} is dropped", id_cong);
-        return;
-    }
-    if (id_cong < 1 || id_cong > 7) {
-        log_error("Popups: there is no reward popup of kind {}", id_cong);
         return;
     }
     if (!panel) log_error("Popups: the reward popup has no panel (two levels above its licence card)");

@@ -381,6 +381,9 @@ TEST_F(World, PopupsQueueSevenAndShowThemInSlotOrder) {
     hub->Button_ok_cong();
     EXPECT_FALSE(panel->active_self());
     EXPECT_TRUE(hub->isCanLerp_money);
+    for (int kind : {0, 8, -1}) hub->Congratulation(kind, 10, 0);  // no such popup: refused
+    EXPECT_FALSE(panel->active_self());
+    EXPECT_TRUE(hub->isCanLerp_money);
 }
 
 TEST_F(World, JobPopupsShowTheJobIconOrJobZerosForAnIndexOutsideTheList) {
