@@ -2,6 +2,7 @@
 
 #include "city/Gizmo_map_cells.hpp"
 #include "city/Pool.hpp"
+#include "city/Warp_Room.hpp"
 #include "city/map_generator.hpp"
 
 namespace qn {
@@ -11,6 +12,7 @@ void register_city_classes() {
     r.add<Pool>("Pool");
     r.add<map_generator>("map_generator");
     r.add<Gizmo_map_cells>("Gizmo_map_cells");
+    r.add<Warp_Room>("Warp_Room");
 }
 
 }  // namespace qn

@@ -23,6 +23,7 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/vehicles/Skidmarks.hpp"
 
 namespace qn {
 
@@ -59,6 +60,7 @@ void UI_element::bind(Binder<UI_element>& b) {
     b.field("mission_obj", &UI_element::mission_obj);
     b.field("player", &UI_element::player);
     b.field("player_vehicles", &UI_element::player_vehicles);
+    b.field("skidmarks", &UI_element::skidmarks);
     b.shared("player_vehicles_current", &player_vehicles_current);
     b.field("temp_room", &UI_element::temp_room);
     b.field("scr_arrow", &UI_element::scr_arrow);

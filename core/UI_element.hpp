@@ -21,6 +21,7 @@ class Material;
 class Objectives_manager;
 class Radar_target;
 class RectTransform;
+class Skidmarks;
 class Sprite;
 class Text;
 class map_generator;
@@ -63,6 +64,7 @@ class UI_element : public Component {
     std::vector<Ref<GameObject>> player_vehicles = std::vector<Ref<GameObject>>(2);
     static inline Ref<GameObject> player_vehicles_current;
     Ref<GameObject> temp_room;
+    Ref<Skidmarks> skidmarks;
     Ref<LookAtTargetController> scr_arrow;
     std::vector<Ref<Radar_target>> warps;
     std::vector<int> layer_masks;

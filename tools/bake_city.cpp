@@ -72,14 +72,21 @@ Json models_of(const TypeShape& t) {
 }
 
 Json template_of(const TypeShape& t, int layer) {
+    Json components = Json::array({Json{{"type", "BoxCollider"},
+                                        {"fields", {{"center", vec({0, round2(t.size.y / 2), 0})}, {"size", vec(t.size)}}}}});
+    Json children = models_of(t);
+    if (std::string(t.name) == "Lamp") {
+        // The lamp's light comes on after dark, by the world clock.
+        components.push_back(Json{{"type", "Enabler_lights"}, {"fields", {{"disable_object", {{"ref", "./Night_light"}}}}}});
+        children.push_back(Json{{"name", "Night_light"},
+                                {"active", false},
+                                {"transform", {{"position", vec({0, round2(t.size.y - 0.2f), 0})}}},
+                                {"components", Json::array({Json{{"type", "Light"},
+                                                                 {"fields", {{"type", 2}, {"color", Json::array({1, 0.85, 0.6, 1})},
+                                                                             {"intensity", 1.2}, {"range", 12}}}}})}});
+    }
     return Json{{"type", "Template"},
-                {"object",
-                 {{"name", t.name},
-                  {"layer", layer},
-                  {"components",
-                   Json::array({Json{{"type", "BoxCollider"},
-                                     {"fields", {{"center", vec({0, round2(t.size.y / 2), 0})}, {"size", vec(t.size)}}}}})},
-                  {"children", models_of(t)}}}};
+                {"object", {{"name", t.name}, {"layer", layer}, {"components", std::move(components)}, {"children", std::move(children)}}}};
 }
 
 struct Layer {

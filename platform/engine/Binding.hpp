@@ -582,7 +582,8 @@ class Binder {
     template <class M, class C>
     Binder& field(std::string_view name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.add_field(detail::make_field<C>(name, member));
+        // Reached through T, so that a member of a plain base beside Component finds its place.
+        info_.add_field(detail::make_field<T>(name, member));
         return *this;
     }
     // A field read through a getter (a data member or a const member function) and written through a
