@@ -19,12 +19,16 @@
 #include "platform/input/Application.hpp"
 #include "platform/localization/LocalizationService.hpp"
 #include "platform/math/Math.hpp"
+#include "platform/math/NumberText.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Template.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/GridLayoutGroup.hpp"
+#include "platform/ui/Outline.hpp"
+#include "platform/render/Sprite.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/ScrollRect.hpp"
@@ -84,6 +88,8 @@ void GameUI::bind(Binder<GameUI>& b) {
     b.op("Take_message_phone_work", &GameUI::Take_message_phone_work);
     b.op("Check_work_demands", &GameUI::Check_work_demands);
     b.op("Button_phone_works", &GameUI::Button_phone_works);
+    b.op("Rename_work_info_elements", &GameUI::Rename_work_info_elements);
+    b.op("Find_elements", &GameUI::Find_elements);
     b.static_reset([] { instPlayerIcon.reset(); });
 }
 
@@ -516,12 +522,279 @@ void GameUI::MapSize(float value) {
     if (Camera* big = mapUI.bigMapView.get()) big->orthographicSize += value;
 }
 
-void GameUI::Take_message_phone_work(std::string id_name) { log_info("Careers: job report {}", id_name); }
+namespace {
 
-bool GameUI::Check_work_demands(int) { return false; }
+// The whole number in text; 0 when it does not parse.
+int parse_number(std::string_view text) {
+    int v = 0;
+    if (text.empty()) return 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
 
-void GameUI::Button_phone_works(int) {}
+// An arrow with no rotation marks the row whose demand list is open.
+bool no_rotation(Vec3 e) {
+    auto zero = [](float a) { return a < 0.01f || a > 359.99f; };
+    return zero(e.x) && zero(e.y) && zero(e.z);
+}
 
-void GameUI::Recalculate_length_RectTransform(RectTransform*) {}
+}  // namespace
+
+void GameUI::Take_message_phone_work(std::string id_name) {
+    const int index = parse_number(std::string_view(id_name).substr(0, std::min<size_t>(2, id_name.size())));
+    const int points = id_name.size() >= 3 ? parse_number(std::string_view(id_name).substr(id_name.size() - 3)) : 0;
+    if (index < 0 || index >= static_cast<int>(phone_work_info_elements.size())) {
+        log_error("Careers: job report {} names no job of the works list ({} jobs)", id_name,
+                  phone_work_info_elements.size());
+        return;
+    }
+    Work_info_element& e = phone_work_info_elements[static_cast<size_t>(index)];
+    e.cur_lvl = e.stored_level();
+    const float E = e.stored_experience();
+    const float P = static_cast<float>(points);
+    const float N = e.need(e.cur_lvl);
+    const std::string exp_key = e.pprefs_key_job + "exp";
+    if (E + P < N) {
+        Prefs::set_float(exp_key, E + P);
+    } else if (Check_work_demands(index)) {
+        Prefs::set_float(exp_key, N - 1);
+        log_info("Careers: {} waits at level {} until its demands are met", e.pprefs_key_job, e.cur_lvl);
+    } else {
+        e.cur_lvl += 1;
+        Prefs::set_int(e.pprefs_key_job + "lvl", e.cur_lvl);
+        Prefs::set_float(exp_key, E + P - N);
+        log_info("Careers: {} rises to level {}", e.pprefs_key_job, e.cur_lvl);
+        if (UI_element* hub = scr_UI_element.get()) hub->Congratulation(4, 0, index);
+    }
+    for (size_t i = 0; i < phone_work_info_elements.size(); ++i) {
+        Work_info_element& other = phone_work_info_elements[i];
+        if (other.openNeed_key.empty()) continue;
+        const std::string lock_key = other.pprefs_key_job + "lock";
+        if (Prefs::get_int(lock_key) != 0 || !other.CheckOpenedOrNot()) continue;
+        Prefs::set_int(lock_key, 1);
+        log_info("Careers: {} is open", other.pprefs_key_job);
+        if (UI_element* hub = scr_UI_element.get()) hub->Congratulation(7, 0, static_cast<int>(i));
+    }
+}
+
+bool GameUI::Check_work_demands(int id_work_check) {
+    if (id_work_check < 0 || id_work_check >= static_cast<int>(phone_work_info_elements.size())) {
+        log_error("Careers: there is no job {} to check", id_work_check);
+        return false;
+    }
+    const Work_info_element& e = phone_work_info_elements[static_cast<size_t>(id_work_check)];
+    if (e.cur_lvl < 0 || e.cur_lvl >= static_cast<int>(e.lvl_demands.size())) return false;
+    return e.lvl_demands[static_cast<size_t>(e.cur_lvl)].any_unmet();
+}
+
+void GameUI::Rename_work_info_elements() {
+    for (Work_info_element& e : phone_work_info_elements) {
+        UI_WorkInfo* row = e.source.get();
+        if (!row) continue;
+        if (Text* t = row->text_work_name.get()) t->text = e.name;
+        if (Image* i = row->image_work_icon.get()) i->sprite = e.sprite_icon_work;
+    }
+}
+
+void GameUI::show_demands(const Work_info_element& e) {
+    auto panel = [&](size_t i) { return i < phone_work_info_panels_demands.size() ? phone_work_info_panels_demands[i].get() : nullptr; };
+    auto show_panel = [&](size_t i, bool on) {
+        if (Transform* t = panel(i)) set_shown(t->game_object(), on);
+    };
+    if (e.cur_lvl < 0 || e.cur_lvl >= static_cast<int>(e.lvl_demands.size())) {
+        for (size_t i = 0; i < phone_work_info_panels_demands.size(); ++i) show_panel(i, false);
+        return;
+    }
+    const Work_info_demands& d = e.lvl_demands[static_cast<size_t>(e.cur_lvl)];
+    Work_info_source_demands& w = phone_work_info_source_demands;
+    auto module = [&](size_t i) {
+        return i < w.localization_modules.size() ? LocalizationService::get(w.localization_modules[i].key_localization)
+                                                 : std::string();
+    };
+    auto set = [](const Ref<Text>& t, const std::string& v) {
+        if (Text* p = t.get()) p->text = v;
+    };
+    auto picture = [](const Ref<Image>& i, const Ref<Sprite>& s) {
+        if (Image* p = i.get()) p->sprite = s;
+    };
+    auto looked_up = [](const std::string& key) { return key.empty() ? std::string() : LocalizationService::get(key); };
+    show_panel(0, true);
+    for (int g = 0; g < 7; ++g) {
+        const bool on = d.unmet(g);
+        show_panel(static_cast<size_t>(g) + 1, on);
+        if (!on) continue;
+        switch (g) {
+            case 0:
+                set(w.text_characteristic_needed, looked_up(d.lk_name_char));
+                set(w.text_characteristic_value_needed, to_text(d.f_need_char));
+                break;
+            case 1:
+                set(w.text_characteristic2_needed, looked_up(d.lk_name_char2));
+                set(w.text_characteristic2_value_needed, to_text(d.f_need_char2));
+                break;
+            case 2:
+                set(w.text_licence_needed, module(0) + " " + d.name_licence);
+                picture(w.image_licence_needed, d.sprite_licencies);
+                break;
+            case 3:
+                set(w.text_work_lvl_needed, d.name_work + " " + std::to_string(d.need_work_lvl));
+                picture(w.image_work_lvl_needed, d.sprite_work);
+                break;
+            case 4: set(w.text_vehicle_needed, module(1) + " " + d.name_vehicle); break;
+            case 5: set(w.text_clothes_needed, module(2) + " " + d.descrc_closes + " " + d.name_clothes); break;
+            default: set(w.text_clothes2_needed, module(2) + " " + d.descrc_closes2 + " " + d.name_clothes2); break;
+        }
+    }
+}
+
+void GameUI::Button_phone_works(int id_work) {
+    auto arrow_button = [](UI_WorkInfo* row) -> GameObject* {
+        Image* arrow = row ? row->image_arrow.get() : nullptr;
+        Transform* p = arrow ? arrow->transform()->parent() : nullptr;
+        return p ? p->game_object() : nullptr;
+    };
+    auto outlines_on = [&] {
+        for (Work_info_element& e : phone_work_info_elements)
+            if (UI_WorkInfo* row = e.source.get())
+                if (Outline* o = row->fon_outline.get()) o->set_enabled(true);
+    };
+    auto hide_demands = [&] {
+        for (Ref<Transform>& t : phone_work_info_panels_demands)
+            if (t) set_shown(t->game_object(), false);
+    };
+    auto refresh = [&] {
+        for (size_t i = 0; i < phone_work_info_elements.size(); ++i)
+            set_shown(arrow_button(phone_work_info_elements[i].source.get()), Check_work_demands(static_cast<int>(i)));
+        Rename_work_info_elements();
+    };
+    if (id_work == -1) {
+        hide_demands();
+        outlines_on();
+        refresh();
+    } else if (id_work < 0) {
+        refresh();
+    } else if (id_work < static_cast<int>(phone_work_info_elements.size())) {
+        Work_info_element& e = phone_work_info_elements[static_cast<size_t>(id_work)];
+        Work_info_source_demands& w = phone_work_info_source_demands;
+        if (Image* up = w.image_promo_up.get()) {
+            const bool taken = Prefs::get_int(e.pprefs_key_job + "lvl") != 0 || Prefs::get_float(e.pprefs_key_job + "exp") != 0;
+            const size_t which = taken ? 1 : 0;
+            if (which < w.sprites_promo_up.size()) up->sprite = w.sprites_promo_up[which];
+        }
+        outlines_on();
+        UI_WorkInfo* row = e.source.get();
+        if (row)
+            if (Outline* o = row->fon_outline.get()) o->set_enabled(false);
+        Image* arrow = row ? row->image_arrow.get() : nullptr;
+        const bool open = arrow && no_rotation(arrow->transform()->local_euler_angles());
+        if (open) {
+            arrow->transform()->set_local_euler_angles(rot_90);
+            hide_demands();
+        } else {
+            for (Work_info_element& other : phone_work_info_elements)
+                if (UI_WorkInfo* r = other.source.get())
+                    if (Image* a = r->image_arrow.get()) a->transform()->set_local_euler_angles(rot_90);
+            if (arrow) arrow->transform()->set_local_euler_angles({0, 0, 0});
+            if (row) {
+                const int base = row->transform()->sibling_index();
+                for (size_t i = 0; i < phone_work_info_panels_demands.size(); ++i)
+                    if (Transform* t = phone_work_info_panels_demands[i].get()) t->set_sibling_index(base + 1 + static_cast<int>(i));
+            }
+            show_demands(e);
+        }
+    } else {
+        log_error("Careers: the works app has no row {}", id_work);
+        return;
+    }
+    ScrollRect* list = scrolrect_workInfo.get();
+    if (!list) return;
+    RectTransform* content = list->content.get();
+    Recalculate_length_RectTransform(content);
+    if (!content) return;
+    float v = 1;
+    if (id_work != 0) {
+        const auto children = content->children();
+        const float h0 = children.empty() ? 0 : dynamic_cast<RectTransform*>(children.front()) ? dynamic_cast<RectTransform*>(children.front())->size().y : 0;
+        const float H = content->size().y;
+        v = H > 0 ? 1 - ((h0 + 1) * static_cast<float>(id_work + 1) + 93) / H : 1;
+    }
+    list->set_normalized_position({0, v});
+}
+
+namespace {
+
+template <class C>
+void find_widget(Ref<C>& into, Transform* root, std::string_view path) {
+    if (!root) return;
+    if (Transform* t = root->find(path)) into = t->game_object()->get_component<C>();
+}
+
+}  // namespace
+
+void GameUI::Find_elements() {
+    for (Work_info_element& e : phone_work_info_elements) {
+        UI_WorkInfo* row = e.source.get();
+        GameObject* father = row ? row->panels_father.get() : nullptr;
+        if (!father) continue;
+        Transform* t = father->transform();
+        find_widget(row->image_arrow, t, "Button_Arrow/Image_Arrow");
+        find_widget(row->image_work_icon, t, "Icon/image_work_icon");
+        find_widget(row->text_work_name, t, "Icon/Text_works");
+        find_widget(row->text_work_lvl, t, "Line_fon/Text_lvl");
+        find_widget(row->text_work_progres, t, "Line_fon/Text_progress");
+        find_widget(row->image_cur_lvl, t, "Line_fon/Line_promotion");
+    }
+    ScrollRect* list = scrolrect_workInfo.get();
+    RectTransform* content = list ? list->content.get() : nullptr;
+    Work_info_source_demands& w = phone_work_info_source_demands;
+    if (content) {
+        find_widget(w.text_promo_needed, content, "Demands_name/text_promo_needed");
+        find_widget(w.image_promo_up, content, "Demands_name/image_promo_up");
+    }
+    auto panel = [&](size_t i) -> Transform* {
+        return i < phone_work_info_panels_demands.size() ? phone_work_info_panels_demands[i].get() : nullptr;
+    };
+    find_widget(w.text_characteristic_needed, panel(1), "Line_fon/text_characteristic_needed");
+    find_widget(w.image_char_line_needed, panel(1), "Line_fon/image_char_line_needed");
+    find_widget(w.text_characteristic_value_needed, panel(1), "Line_fon/text_characteristic_value");
+    find_widget(w.text_characteristic2_needed, panel(2), "Line_fon/text_characteristic_needed");
+    find_widget(w.image_char2_line_needed, panel(2), "Line_fon/image_char_line_needed");
+    find_widget(w.text_characteristic2_value_needed, panel(2), "Line_fon/text_characteristic_value");
+    find_widget(w.text_licence_needed, panel(3), "Icon/text_licence_needed");
+    find_widget(w.image_licence_needed, panel(3), "Icon/image_licence_needed");
+    find_widget(w.text_work_lvl_needed, panel(4), "Icon/text_work_lvl_needed");
+    find_widget(w.image_work_lvl_needed, panel(4), "Icon/image_work_lvl_needed");
+    find_widget(w.text_vehicle_needed, panel(5), "Icon/text_vehicle_needed");
+    find_widget(w.image_vehicle_needed, panel(5), "Icon/image_vehicle_needed");
+    find_widget(w.text_clothes_needed, panel(6), "Icon/text_clothes_needed");
+    find_widget(w.image_clothes_needed, panel(6), "Icon/image_clothes_needed");
+    find_widget(w.text_clothes2_needed, panel(7), "Icon/text_clothes_needed");
+    find_widget(w.image_clothes2_needed, panel(7), "Icon/image_clothes_needed");
+    Recalculate_length_RectTransform(content);
+}
+
+void GameUI::Recalculate_length_RectTransform(RectTransform* rect) {
+    if (!rect) return;
+    const auto* grid = rect->game_object()->get_component<GridLayoutGroup>();
+    if (!grid) {
+        log_warning("GameUI: the works list '{}' has no grid layout to measure", rect->game_object()->name());
+        return;
+    }
+    float height = static_cast<float>(grid->padding.top);
+    bool first = true;
+    for (Transform* child : rect->children()) {
+        if (!child->game_object()->active_self()) continue;
+        if (first) {
+            first = false;
+            continue;
+        }
+        height += grid->cell_size.y + grid->spacing.y;
+    }
+    rect->set_size_delta({rect->size_delta().x, height});
+    rect->set_anchored_position({0, 0});
+}
 
 }  // namespace qn

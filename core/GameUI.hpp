@@ -82,11 +82,14 @@ class GameUI : public Component {
     // Feeds the screen-edge indicator the marks' squared distances, then rests a second of game time.
     Routine Radar_delay_distance();
     void MapSize(float value);
-    // The careers come with the job careers: the report, the demands check and the works app.
+    // A job's report ("00015": job 0, 15 points): experience, at most one promotion, job openings.
     void Take_message_phone_work(std::string id_name);
     bool Check_work_demands(int id_work_check);
     void Button_phone_works(int id_work);
     void Recalculate_length_RectTransform(RectTransform* rect);
+    void Rename_work_info_elements();
+    // Looks the rows' and the demand panels' widgets up by their child names.
+    void Find_elements();
 
     // The phone is open, or opening or closing.
     bool phone_open() const;
@@ -99,6 +102,7 @@ class GameUI : public Component {
     void start_phone(bool active);
     void show_home_and_hide_apps();
     void set_controls_shown(bool on);
+    void show_demands(const Work_info_element& e);
 
     Ref<UI_element> scr_UI_element;
     Ref<PlayerCamera> scr_PlayerCamera;
