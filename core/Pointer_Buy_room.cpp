@@ -126,6 +126,11 @@ void Pointer_Buy_room::Enter_point() {
     Prefs::set_int(pprefs_key, 1);
     show_sign();
     log_info("Purchase: {} bought for ${}", building_name(), price);
+    if (auto* hub = game_object()->app().find_object_of_type<UI_element>()) {
+        hub->driving_licence_sources.name_buy_building = building_name();
+        hub->driving_licence_sources.sprite_buy_building = sprite_this_build;
+        hub->Congratulation(5, 0, 0);
+    }
     EnDis_objects(true);
 }
 
