@@ -4,17 +4,13 @@
 // share, how long their queues grow, and how many streamed objects stand in cells outside the window
 // after one minute and after five. Then the heap: a warm city frame, walking and at driving pace, must
 // not allocate (the benchmark fails if one does).
+#include "app/register.hpp"
 #include "city/map_generator.hpp"
-#include "city/register.hpp"
-#include "core/register.hpp"
-#include "jobs/register.hpp"
-#include "missions/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/SceneManager.hpp"
-#include "player/register.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -86,11 +82,7 @@ struct City {
 
     City() {
         register_platform_classes();
-        register_core_classes();
-        register_player_classes();
-        register_city_classes();
-        register_missions_classes();
-        register_jobs_classes();
+        register_game_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         if (!SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error)) return;
         player = app.find("/Player");

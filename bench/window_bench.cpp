@@ -1,10 +1,7 @@
 // Drawing on the software GL of a virtual display (run under xvfb-run -a): a city frame at 1280 x 720
 // with the streamed city around the player, the city HUD's UI alone, and a grid of houses of growing
 // size to show that draw calls follow the kinds of things in view, not their number.
-#include "city/register.hpp"
-#include "core/register.hpp"
-#include "jobs/register.hpp"
-#include "missions/register.hpp"
+#include "app/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
@@ -14,7 +11,6 @@
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/UiService.hpp"
 #include "platform/window/Snapshot.hpp"
-#include "player/register.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +39,7 @@ struct City {
     bool open(benchmark::State& state) {
         app = std::make_unique<App>(AppOptions{.seed = 1, .echo_log = false});
         register_platform_classes();
-        register_core_classes();
-        register_player_classes();
-        register_city_classes();
-        register_missions_classes();
-        register_jobs_classes();
+        register_game_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         Settings::set("screen_width", kWidth);
         Settings::set("screen_height", kHeight);

@@ -1,18 +1,14 @@
 #pragma once
 // Shared by the drawing tests: an App with the game's classes, scenes run through the scenario runner,
 // and pictures of the frame.
+#include "app/register.hpp"
 #include "app/runner/ScenarioRunner.hpp"
-#include "city/register.hpp"
-#include "core/register.hpp"
-#include "jobs/register.hpp"
-#include "missions/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/window/Snapshot.hpp"
-#include "player/register.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +36,7 @@ struct DrawFixture : ::testing::Test {
 
     void SetUp() override {
         register_platform_classes();
-        register_core_classes();
-        register_player_classes();
-        register_city_classes();
-        register_missions_classes();
-        register_jobs_classes();
+        register_game_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         Settings::set("screen_width", 320);
         Settings::set("screen_height", 180);
