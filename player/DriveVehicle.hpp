@@ -93,6 +93,8 @@ class DriveVehicle : public Component {
     void OnTriggerExit(Collider* other) override;
 
     static void reset_shared() { ASource_car.clear(); }
+    // The animator's normalised time on the base layer, as the step machines read it.
+    float step_time() const { return state_time(); }
 
  private:
     VehicleInputHub* hub();
