@@ -5,6 +5,7 @@
 namespace qn {
 
 void AdsBuild::bind(Binder<AdsBuild>& b) {
+    b.shared("instance", &instance);
     b.static_reset([] { instance.reset(); });
 }
 

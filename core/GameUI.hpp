@@ -24,6 +24,7 @@ class Map_manager;
 class miniMapBorderUI;
 class Objectives_manager;
 class PlayerCamera;
+class Radar_target;
 class ScrollRect;
 class UI_element;
 class VehicleCamera;
@@ -70,13 +71,25 @@ class GameUI : public Component {
     // Fills the gauges from what the driven vehicle's controller reported: gear, speed, revolutions, shift power.
     void ShowVehicleUI();
 
-    // The minimap and the map-mark registry come with the maps.
-    void ShowMiniMapUI() {}
-    // The careers come with the job careers: the report, the demands check and the works app.
+    // The map-mark registry: a mark's id is its position in mapUI.radar_source.
+    void Add_Radar_Target(Component* mark);
+    void Hide_Radar_Target(int id);
+    void Unhide_Radar_Target(int id);
+    void Remove_Radar_Target(int id);
+    int radar_count() const { return static_cast<int>(mapUI.radar_source.size()); }
+    // Moves the player icon, the minimap camera and the marks' icons; every frame while the phone is closed.
+    void ShowMiniMapUI();
+    // Feeds the screen-edge indicator the marks' squared distances, then rests a second of game time.
+    Routine Radar_delay_distance();
+    void MapSize(float value);
+    // A job's report ("00015": job 0, 15 points): experience, at most one promotion, job openings.
     void Take_message_phone_work(std::string id_name);
     bool Check_work_demands(int id_work_check);
     void Button_phone_works(int id_work);
     void Recalculate_length_RectTransform(RectTransform* rect);
+    void Rename_work_info_elements();
+    // Looks the rows' and the demand panels' widgets up by their child names.
+    void Find_elements();
 
     // The phone is open, or opening or closing.
     bool phone_open() const;
@@ -89,6 +102,7 @@ class GameUI : public Component {
     void start_phone(bool active);
     void show_home_and_hide_apps();
     void set_controls_shown(bool on);
+    void show_demands(const Work_info_element& e);
 
     Ref<UI_element> scr_UI_element;
     Ref<PlayerCamera> scr_PlayerCamera;
@@ -109,6 +123,8 @@ class GameUI : public Component {
     int count_rate_panel = 3;
     Ref<Animator> anim_player;
     RoutineHandle t_phone_;
+    RoutineHandle t_radarDelay;
+    void place_icons_on_big_map();
 };
 
 }  // namespace qn

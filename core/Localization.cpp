@@ -11,6 +11,7 @@ void Localization::bind(Binder<Localization>& b) {
     b.field("isRu", &Localization::isRu);
     b.field("isEn", &Localization::isEn);
     b.op("change_lang", &Localization::change_lang);
+    b.shared("text_menu_button", &text_menu_button);
     b.static_reset([] { text_menu_button.clear(); });
 }
 

@@ -1,5 +1,6 @@
 #include "core/MapUI.hpp"
 
+#include "core/Radar_target.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/scene/Template.hpp"
@@ -9,6 +10,7 @@
 namespace qn {
 
 void MapUI::bind(RecordBinder<MapUI>& b) {
+    b.field("radar_border_dist", &MapUI::radar_border_dist);
     b.field("playerIcon", &MapUI::playerIcon);
     b.field("miniMapView", &MapUI::miniMapView);
     b.field("bigMapView", &MapUI::bigMapView);

@@ -1,6 +1,7 @@
 #pragma once
-// A map mark. Only what the world-state hub uses exists so far: a mark shows and hides its icon through
-// the hub once it is registered, and registration comes with the map marks.
+// A map mark: announces its object to the mark registry on the main camera, then shows, hides and
+// removes its icon there by its current position in the registry's list.
+#include "core/Radar_Source.hpp"
 #include "platform/engine/GameObject.hpp"
 
 namespace qn {
@@ -9,16 +10,31 @@ class Radar_target : public Component {
  public:
     static void bind(Binder<Radar_target>& b);
 
-    int id_radar = -1;
-    bool is_registered() const { return registered_; }
+    Radar_Source radar_source;
+    bool isAddInStart = false;
+    bool isAdded_to_radar = false;
+    // 1 tracked on the big-map legend, 0 not.
+    int map_status = 0;
 
-    // Registered: the hub unhides its icon.
+    bool is_registered() const { return isAdded_to_radar; }
+    int id_radar() const { return radar_source.id_radar; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    void Add_Remove_Target(bool isAdd);
     void Enable();
-    // Registered: the hub hides its icon; the object stays on.
+    // Hides the icon, then switches the mark's object off.
+    void Disable();
     void Disable_non_deactive();
+    // The big map opens (true) or closes (false).
+    void Hide(bool isHide);
 
  private:
-    bool registered_ = false;
+    void send(const char* message);
+    bool isStayInHide = false;
 };
 
 }  // namespace qn

@@ -5,6 +5,7 @@
 #include "core/LookAtTargetController.hpp"
 #include "core/Objectives_manager.hpp"
 #include "core/Radar_target.hpp"
+#include "core/Shown.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -16,6 +17,8 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/Material.hpp"
+#include "platform/render/Sprite.hpp"
+#include "platform/localization/LocalizationService.hpp"
 #include "platform/render/RenderSettings.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -75,6 +78,17 @@ void UI_element::bind(Binder<UI_element>& b) {
     b.op("Camera_render_mask", &UI_element::Camera_render_mask);
     b.op("Not_enough_player_money", &UI_element::Not_enough_player_money);
     b.op("Button_temp_room", &UI_element::Button_temp_room);
+    b.field("congr_turn_id", &UI_element::congr_turn_id);
+    b.field("congr_turn_money", &UI_element::congr_turn_money);
+    b.field("congr_turn_sprite", &UI_element::congr_turn_sprite);
+    b.field("sprites_congratulation", &UI_element::sprites_congratulation);
+    b.field("button_congratulation_ok", &UI_element::button_congratulation_ok);
+    b.field("anim_Driving_Licence", &UI_element::anim_Driving_Licence);
+    b.field("isDriving_Licence_back", &UI_element::isDriving_Licence_back);
+    b.field("driving_licence_sources", &UI_element::driving_licence_sources);
+    b.op("Congratulation", &UI_element::Congratulation);
+    b.op("Button_ok_cong", &UI_element::Button_ok_cong);
+    b.op("Button_Rotate_Driving_Licence", &UI_element::Button_Rotate_Driving_Licence);
     b.static_reset([] {
         time_world_m = 0;
         time_world_h = 0;
@@ -108,6 +122,7 @@ void UI_element::Start() {
     }
     isCanLerp_money = true;
     isDayColorEdit = true;
+    driving_licence_sources.Start_driving_licences();
     log_info("City: money ${}", player_money);
 }
 
@@ -258,6 +273,153 @@ void UI_element::Not_enough_player_money() {
 
 void UI_element::Button_temp_room(int number) {
     if (GameObject* room = temp_room.get()) room->send_message("Button_message", number);
+}
+
+GameObject* UI_element::congratulation_panel() const {
+    Animator* card = driving_licence_sources.anim_driving_licence_cong.get();
+    Transform* t = card ? card->transform()->parent() : nullptr;
+    t = t ? t->parent() : nullptr;
+    return t ? t->game_object() : nullptr;
+}
+
+Ref<Sprite> UI_element::work_icon(int index) const {
+    GameUI* ui = scr_GameUI.get();
+    if (!ui || ui->phone_work_info_elements.empty()) return {};
+    const auto& works = ui->phone_work_info_elements;
+    if (index < 0 || index >= static_cast<int>(works.size())) index = 0;
+    return works[static_cast<size_t>(index)].sprite_icon_work;
+}
+
+namespace {
+
+void show_picture(const Ref<Image>& img, const Ref<Sprite>& sprite) {
+    if (Image* i = img.get()) {
+        i->sprite = sprite;
+        set_shown(i->game_object(), true);
+    }
+}
+
+}  // namespace
+
+void UI_element::Congratulation(int id_cong, int _money, int id_sprite) {
+    // A kind that has no popup is refused before it can stop the money counter for good.
+    if (id_cong < 1 || id_cong > 7) {
+        log_error("Popups: there is no reward popup of kind {}", id_cong);
+        return;
+    }
+    isCanLerp_money = false;
+    Driving_licence_sources& d = driving_licence_sources;
+    GameObject* panel = congratulation_panel();
+    if (shown(panel)) {
+        for (size_t i = 0; i < kPopupQueue; ++i) {
+            if (congr_turn_id[i] != 0) continue;
+            congr_turn_id[i] = id_cong;
+            congr_turn_money[i] = _money;
+            congr_turn_sprite[i] = id_sprite;
+            return;
+        }
+        log_info("Popups: the queue is full; a reward popup of kind {} is dropped", id_cong);
+        return;
+    }
+    if (!panel) log_error("Popups: the reward popup has no panel (two levels above its licence card)");
+    set_shown(button_congratulation_ok, false);
+    set_shown(panel, true);
+    auto text = [&](size_t n) {
+        return n < localization_modules.size() ? localization_modules[n].name : std::string();
+    };
+    std::string line;
+    std::string aim;
+    switch (id_cong) {
+        case 1:
+            set_shown(d.anim_driving_licence_cong, true);
+            if (Image* i = d.image_licence.get()) set_shown(i->game_object(), true);
+            line = text(5) + " !";
+            aim = "0003";
+            break;
+        case 2:
+            show_picture(d.image_cong_work, work_icon(id_sprite));
+            if (Image* i = d.image_plus.get()) set_shown(i->game_object(), true);
+            line = text(1) + " !";
+            aim = "0000";
+            break;
+        case 3:
+            show_picture(d.image_cong_money, sprites_congratulation.empty() ? Ref<Sprite>{} : sprites_congratulation[0]);
+            line = text(2) + " !";
+            break;
+        case 4:
+            show_picture(d.image_cong_work, work_icon(id_sprite));
+            if (Image* i = d.image_arrow.get()) set_shown(i->game_object(), true);
+            line = text(3) + " !";
+            aim = "0001";
+            break;
+        case 5:
+            show_picture(d.image_buy_building, d.sprite_buy_building);
+            line = text(4) + d.name_buy_building + " !";
+            aim = "0403";
+            break;
+        case 6:
+            show_picture(d.image_dream, d.sprite_buy_building);
+            line = d.name_buy_building;
+            break;
+        default:
+            show_picture(d.image_cong_work, work_icon(id_sprite));
+            line = text(7) + " !";
+            break;
+    }
+    if (Text* t = d.text_cong_des.get()) t->text = line;
+    if (id_cong != 1) set_shown(button_congratulation_ok, true);
+    if (!aim.empty()) Prefs::set_string("id_complete_aim", aim);
+    if (id_cong == 1) start_routine(licence_sequence());
+    if (Text* m = d.text_money.get()) {
+        set_shown(m->game_object(), _money >= 1);
+        if (_money >= 1) m->text = std::to_string(_money) + "$";
+    }
+    log_info("Popups: reward popup of kind {} shown{}", id_cong, _money >= 1 ? " with " + std::to_string(_money) + "$" : "");
+}
+
+Routine UI_element::licence_sequence() {
+    Driving_licence_sources& d = driving_licence_sources;
+    for (size_t i = 0; i < d.count(); ++i)
+        if (Prefs::get_int(Driving_licence_sources::licence_key(i)) == Driving_licence_sources::kOwned)
+            d.Show_licence(i, true);
+    co_await wait_seconds(2);
+    if (Animator* card = d.anim_driving_licence_cong.get()) card->Play("rotate_Driving_Licence_back");
+    co_await wait_seconds(1);
+    for (size_t i = 0; i < d.count(); ++i) {
+        if (Prefs::get_int(Driving_licence_sources::licence_key(i)) != Driving_licence_sources::kPassed) continue;
+        d.Show_licence(i, true);
+        d.set_state(i, Driving_licence_sources::kOwned);
+        Prefs::set_int(Driving_licence_sources::licence_key(i), Driving_licence_sources::kOwned);
+        log_info("Licences: licence {} revealed", i);
+        break;
+    }
+    set_shown(button_congratulation_ok, true);
+}
+
+void UI_element::Button_ok_cong() {
+    if (GameUI* ui = scr_GameUI.get()) set_shown(ui->panels.miniMap, true);
+    Driving_licence_sources& d = driving_licence_sources;
+    set_shown(congratulation_panel(), false);
+    set_shown(d.anim_driving_licence_cong, false);
+    for (const Ref<Image>* img : {&d.image_arrow, &d.image_cong_money, &d.image_cong_work, &d.image_plus,
+                                  &d.image_licence, &d.image_buy_building, &d.image_dream})
+        set_shown(*img, false);
+    isCanLerp_money = true;
+    for (size_t i = 0; i < kPopupQueue; ++i) {
+        if (congr_turn_id[i] <= 0) continue;
+        const int kind = congr_turn_id[i], money = congr_turn_money[i], sprite = congr_turn_sprite[i];
+        congr_turn_id[i] = 0;
+        congr_turn_money[i] = 0;
+        congr_turn_sprite[i] = 0;
+        Congratulation(kind, money, sprite);
+        break;
+    }
+}
+
+void UI_element::Button_Rotate_Driving_Licence() {
+    if (Animator* card = anim_Driving_Licence.get())
+        card->Play(isDriving_Licence_back ? "rotate_Driving_Licence_front" : "rotate_Driving_Licence_back");
+    isDriving_Licence_back = !isDriving_Licence_back;
 }
 
 }  // namespace qn

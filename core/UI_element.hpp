@@ -1,6 +1,7 @@
 #pragma once
 // The world-state hub on the city's main camera: the world clock with its day and night light, the
 // money counter that follows the stored money, and the fields and operations every subsystem shares.
+#include "core/Driving_licence_sources.hpp"
 #include "core/Localization_module.hpp"
 #include "platform/engine/GameObject.hpp"
 
@@ -21,6 +22,7 @@ class Objectives_manager;
 class Radar_target;
 class RectTransform;
 class Skidmarks;
+class Sprite;
 class Text;
 class map_generator;
 
@@ -71,6 +73,16 @@ class UI_element : public Component {
     std::vector<Ref<Material>> materials_day_time;
     Ref<map_generator> mapGenerator_cars;
     Ref<Objectives_manager> scr_Objectives_manager;
+    // Reward popups waiting while one is open: kind (0 marks a free slot), amount, picture index.
+    static constexpr size_t kPopupQueue = 7;
+    std::array<int, kPopupQueue> congr_turn_id{};
+    std::array<int, kPopupQueue> congr_turn_money{};
+    std::array<int, kPopupQueue> congr_turn_sprite{};
+    std::vector<Ref<Sprite>> sprites_congratulation;  // [0] the money picture
+    Ref<GameObject> button_congratulation_ok;
+    Ref<Animator> anim_Driving_Licence;  // the phone's licence card
+    bool isDriving_Licence_back = false;
+    Driving_licence_sources driving_licence_sources;
 
     void Start() override;
     void Update() override;
@@ -83,12 +95,21 @@ class UI_element : public Component {
     void Camera_render_mask(int id_mask);
     void Not_enough_player_money();
     void Button_temp_room(int number);
+    // Shows a reward popup of kind 1 to 7, or queues it while one is open (an eighth waiting one is lost).
+    void Congratulation(int id_cong, int _money, int id_sprite);
+    void Button_ok_cong();
+    void Button_Rotate_Driving_Licence();
+    // The popup panel (two levels above the popup's licence card).
+    GameObject* congratulation_panel() const;
 
  private:
     void clock_step(float dt);
     void light_for_hour(float h);
     void money_step(float dt);
     void play_money_clip(size_t index);
+    Routine licence_sequence();
+    // The icon of job `index` of the works list; job 0's for an index outside it.
+    Ref<Sprite> work_icon(int index) const;
 
     Ref<GameUI> scr_GameUI;
     Color temp_day_color = Color::white();

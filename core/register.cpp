@@ -2,6 +2,7 @@
 
 #include "core/AdsBuild.hpp"
 #include "core/App_SMS.hpp"
+#include "core/Characteristic.hpp"
 #include "core/Counter_UI.hpp"
 #include "core/DebugUI.hpp"
 #include "core/Debugger.hpp"
@@ -15,6 +16,7 @@
 #include "core/Timer_UI.hpp"
 #include "core/UI_Rating.hpp"
 #include "core/UI_WorkInfo.hpp"
+#include "core/WorkHider.hpp"
 #include "core/miniMapBorderUI.hpp"
 #include "core/GameUI.hpp"
 #include "core/Localization.hpp"
@@ -23,6 +25,9 @@
 #include "core/Objectives_manager.hpp"
 #include "core/Options.hpp"
 #include "core/Options_loader.hpp"
+#include "core/Pointer_Buy_room.hpp"
+#include "core/Radar.hpp"
+#include "core/RadarTarget.hpp"
 #include "core/Radar_target.hpp"
 #include "core/Text_localizator.hpp"
 #include "core/UI_element.hpp"
@@ -40,6 +45,7 @@ void register_core_classes() {
     r.add<UI_element>("UI_element");
     r.add<GameUI>("GameUI");
     r.add<Objectives_manager>("Objectives_manager");
+    r.add<Characteristic>("Characteristic");
     r.add<LookAtTargetController>("LookAtTargetController");
     r.add<Radar_target>("Radar_target");
     // The HUD and the phone.
@@ -50,7 +56,11 @@ void register_core_classes() {
     r.add<Map_manager>("Map_manager");
     r.add<MoveMap>("MoveMap");
     r.add<miniMapBorderUI>("miniMapBorderUI");
+    r.add<Pointer_Buy_room>("Pointer_Buy_room");
+    r.add<Radar>("Radar");
+    r.add<RadarTarget>("RadarTarget");
     r.add<UI_WorkInfo>("UI_WorkInfo");
+    r.add<WorkHider>("WorkHider");
     r.add<Timer_UI>("Timer_UI");
     r.add<Counter_UI>("Counter_UI");
     r.add<Message_repeater>("Message_repeater");

@@ -3,7 +3,8 @@
 // with their baked cells. It places hand-made samples the way a designer would and runs the streamer's
 // own bake command on them, so the data is exactly what the game reads back.
 //
-//   bake_city DATA_DIR      writes into DATA_DIR/Resources/Prefabs/...
+//   bake_city DATA_DIR      writes into DATA_DIR/Resources/Prefabs/... and the top-down map picture
+//                           DATA_DIR/Resources/Textures/City_map.png that the minimap and big map show
 //
 // The layout is deterministic: the same program always writes the same bytes.
 #include "city/map_generator.hpp"
@@ -13,6 +14,10 @@
 #include "platform/register.hpp"
 
 #include <nlohmann/json.hpp>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +162,70 @@ void lay_out(App& app, Layer& statics, Layer& cars) {
             }
         }
     }
+}
+
+// The map picture: 2 m a pixel over the whole city, north (+z) up. Streets, yards, the buildings'
+// footprints and the yards' trees, in the colours the maps use.
+constexpr int kMapPixels = 400;
+constexpr float kMetresPerPixel = kCells * kCellSize / kMapPixels;
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+std::vector<uint8_t> map_picture(const Layer& statics) {
+    std::vector<uint8_t> px(static_cast<size_t>(kMapPixels) * kMapPixels * 3);
+    // Row 0 of the file is the top of the picture: the city's far (+z) edge.
+    auto fill = [&](float x0, float z0, float x1, float z1, Rgb c) {
+        const int a = std::max(0, static_cast<int>(std::floor(x0 / kMetresPerPixel)));
+        const int b = std::min(kMapPixels, static_cast<int>(std::ceil(x1 / kMetresPerPixel)));
+        const int lo = std::max(0, static_cast<int>(std::floor(z0 / kMetresPerPixel)));
+        const int hi = std::min(kMapPixels, static_cast<int>(std::ceil(z1 / kMetresPerPixel)));
+        for (int zi = lo; zi < hi; ++zi)
+            for (int xi = a; xi < b; ++xi) {
+                uint8_t* p = &px[(static_cast<size_t>(kMapPixels - 1 - zi) * kMapPixels + xi) * 3];
+                p[0] = c.r;
+                p[1] = c.g;
+                p[2] = c.b;
+            }
+    };
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const bool street = j % 4 == 0 || i % 4 == 0;
+            fill(i * kCellSize, j * kCellSize, (i + 1) * kCellSize, (j + 1) * kCellSize,
+                 street ? Rgb{88, 90, 98} : Rgb{196, 192, 176});
+        }
+    const std::map<std::string, Rgb> colours{{"House_1", {214, 150, 112}}, {"House_2", {200, 128, 96}},
+                                             {"Tower_1", {136, 150, 178}}, {"Shop_1", {228, 200, 96}},
+                                             {"Tree", {76, 140, 76}}};
+    for (const TypeShape& t : kStatic) {
+        auto colour = colours.find(t.name);
+        auto father = statics.fathers.find(t.name);
+        if (colour == colours.end() || father == statics.fathers.end()) continue;
+        // Trees show as a crown, not their trunk.
+        const Vec3 size = std::string(t.name) == "Tree" ? Vec3{3, 0, 3} : t.size;
+        for (Transform* c : father->second->transform()->children()) {
+            const Vec3 p = c->position();
+            const int quarter = static_cast<int>(std::lround(c->euler_angles_world().y / 90)) % 2;
+            const float hx = (quarter ? size.z : size.x) / 2, hz = (quarter ? size.x : size.z) / 2;
+            fill(p.x - hx, p.z - hz, p.x + hx, p.z + hz, colour->second);
+        }
+    }
+    return px;
+}
+
+bool write_png(const std::filesystem::path& p, const std::vector<uint8_t>& rgb) {
+    std::filesystem::create_directories(p.parent_path());
+    std::vector<uint8_t> bytes;
+    auto sink = [](void* ctx, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+        const auto* d = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), d, d + size);
+    };
+    if (!stbi_write_png_to_func(sink, &bytes, kMapPixels, kMapPixels, 3, rgb.data(), kMapPixels * 3)) return false;
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 map_generator* bake(App& app, const char* name, Layer& layer) {
@@ -346,6 +415,8 @@ int main(int argc, char** argv) {
 
     Layer statics, cars;
     lay_out(app, statics, cars);
+    // Drawn from the samples before the streamers' bake takes them away.
+    const std::vector<uint8_t> picture = map_picture(statics);
     map_generator* st = bake(app, "City_static", statics);
     map_generator* pc = bake(app, "City_cars", cars);
 
@@ -358,6 +429,7 @@ int main(int argc, char** argv) {
     ok &= write(prefabs / "City" / "Streaming.json", city);
     const Json traffic = traffic_json();
     ok &= write(prefabs / "City" / "Traffic.json", traffic);
+    ok &= write_png(data / "Resources" / "Textures" / "City_map.png", picture);
 
     size_t n_static = 0, n_cars = 0;
     for (auto& c : st->map_source)

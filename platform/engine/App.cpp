@@ -14,6 +14,11 @@
 namespace qn {
 
 namespace {
+
+// A Start that creates components that start at once, round after round, stops here for the frame.
+constexpr int kStartRounds = 64;
+// The catch-up of a slow frame; past it the game time owed is dropped.
+constexpr int kMaxFixedSteps = 100;
 App* g_current = nullptr;
 constexpr int kUpdate = 0, kFixed = 1, kLate = 2;
 }  // namespace
@@ -182,17 +187,22 @@ void App::refresh_enabled(Component* c) {
     }
 }
 
+// Stable: within one execution order, creation order stands.
+void App::sort_by_execution_order(std::vector<Ref<Component>>& comps) {
+    std::stable_sort(comps.begin(), comps.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+        const Component* x = a.get();
+        const Component* y = b.get();
+        int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
+        int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
+        return ox < oy;
+    });
+}
+
 void App::run_pending_starts() {
-    for (int round = 0; round < 64 && !pending_start_.empty(); ++round) {
+    for (int round = 0; round < kStartRounds && !pending_start_.empty(); ++round) {
         std::vector<Ref<Component>> batch;
         batch.swap(pending_start_);
-        std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-            const Component* x = a.get();
-            const Component* y = b.get();
-            int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
-            int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
-            return ox < oy;
-        });
+        sort_by_execution_order(batch);
         for (const Ref<Component>& r : batch) {
             Component* c = r.get();
             if (!c) continue;
@@ -203,6 +213,10 @@ void App::run_pending_starts() {
             if (r) c->update_ready_ = c->active_enabled_;
         }
     }
+    if (!pending_start_.empty())
+        log_warning(
+            "Start: {} components still waiting after {} rounds of starts creating components; they start next frame",
+            pending_start_.size(), kStartRounds);
 }
 
 void App::activation_changed(GameObject* root) {
@@ -544,7 +558,7 @@ void App::run_list(int which, F&& call) {
 void App::run_fixed_steps() {
     fixed_accum_ += dt_;
     int guard = 0;
-    while (fixed_accum_ + 1e-7 >= fixed_dt_ && guard++ < 100) {
+    while (fixed_accum_ + 1e-7 >= fixed_dt_ && guard++ < kMaxFixedSteps) {
         fixed_accum_ -= fixed_dt_;
         in_fixed_ = true;
         run_list(kFixed, [](Component* c) { c->FixedUpdate(); });
@@ -553,7 +567,11 @@ void App::run_fixed_steps() {
         in_fixed_ = false;
         routines_->resume_fixed_step();
     }
-    if (guard >= 100) fixed_accum_ = 0;
+    if (guard >= kMaxFixedSteps) {
+        if (fixed_accum_ + 1e-7 >= fixed_dt_)
+            log_warning("Fixed steps: {} in one frame; {:.3f} s of game time dropped", kMaxFixedSteps, fixed_accum_);
+        fixed_accum_ = 0;
+    }
 }
 
 void App::step(float real_dt) {
@@ -605,9 +623,13 @@ void App::run_frames(int n, float real_dt) {
 void App::run_game_seconds(float seconds, float real_dt) {
     const double target_game = game_time_ + seconds;
     const double target_real = real_time_ + seconds;
-    int guard = 0;
-    while (guard++ < 10000000) {
+    constexpr int kMaxFrames = 10000000;
+    for (int frame = 0;; ++frame) {
         if (time_scale_ > 0 ? game_time_ >= target_game - 1e-9 : real_time_ >= target_real - 1e-9) break;
+        if (frame == kMaxFrames) {
+            log_warning("run_game_seconds: stopped after {} frames short of {} s", kMaxFrames, seconds);
+            break;
+        }
         step(real_dt);
     }
 }

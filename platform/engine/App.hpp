@@ -50,6 +50,8 @@ class App {
     // built, in order, then OnEnable. Nested builds run their hooks when the outermost ends.
     void begin_build();
     void end_build();
+    // Whether a build is open: a component added now waits for its end to wake.
+    bool build_open() const { return build_depth_ > 0; }
 
     // Takes effect at the end of the frame, or `delay` seconds of game time later.
     void destroy(Object* o, float delay = 0);
@@ -164,6 +166,7 @@ class App {
     void destroy_object_now(GameObject* go);
     void destroy_component_now(Component* c);
     void collect_subtree(GameObject* go, std::vector<GameObject*>& out);
+    static void sort_by_execution_order(std::vector<Ref<Component>>& comps);
     void awake_and_enable(const std::vector<Component*>& comps);
     void delete_object(GameObject* go);
 

@@ -80,6 +80,8 @@ struct FieldInfo {
     // `owner` is the component (as Component*) or the record, as void*.
     std::function<void(void* owner, const Json&, RefResolver*)> set;
     std::function<void(const void* owner, Json& out)> write;
+    // A class-level value (Binder::shared): the same for every instance, and reset for every fresh App.
+    bool shared = false;
     // The field's value as scene data writes it.
     Json get(const void* owner) const;
 };
@@ -625,6 +627,7 @@ class Binder {
         f.type_name = Codec<V>::type_name();
         f.write = [value](const void*, Json& out) { Codec<V>::write(*value, out); };
         f.set = [value](void*, const Json& j, RefResolver* r) { Codec<V>::read(*value, j, r); };
+        f.shared = true;
         info_.add_field(std::move(f));
         return *this;
     }

@@ -14,27 +14,6 @@ namespace qn {
 
 namespace {
 
-// Tells whether a build of someone else is still open around ours: a component added now only wakes at
-// once when no build is open.
-class SceneBuildProbe : public Component {
- public:
-    void Awake() override { awoken = true; }
-    bool awoken = false;
-};
-
-bool outer_build_open(App& app) {
-    GameObject* probe = app.create_object("~build probe");
-    auto* p = probe->add_component<SceneBuildProbe>();
-    const bool open = !p->awoken;
-    if (open) {
-        probe->set_active(false);
-        app.destroy(probe);  // the open build still lists it; gone at the end of the frame
-    } else {
-        app.destroy_immediate(probe);
-    }
-    return open;
-}
-
 // The first member whose key is not allowed (an empty key "" included), or none.
 std::optional<std::string_view> unknown_key(const JsonNode& obj, std::initializer_list<std::string_view> allowed) {
     for (const JsonNode& m : obj)
@@ -525,15 +504,11 @@ void SceneBuilder::rollback() {
     for (const Ref<GameObject>& r : tops_)
         if (GameObject* go = r.get()) go->set_active(false);
     app_.end_build();
-    bool deferred = false;
-    bool checked = false;
+    // Inside someone else's open build, its list still holds our objects: they go at the end of the frame.
+    const bool deferred = app_.build_open();
     for (const Ref<GameObject>& r : tops_) {
         GameObject* go = r.get();
         if (!go) continue;
-        if (!checked) {
-            deferred = outer_build_open(app_);
-            checked = true;
-        }
         if (deferred) app_.destroy(go);
         else app_.destroy_immediate(go);
     }

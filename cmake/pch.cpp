@@ -1,0 +1,1 @@
+// The target that compiles cmake/pch.hpp for the others to reuse.
