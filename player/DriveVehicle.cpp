@@ -27,6 +27,8 @@
 #include "player/ThirdPersonUserControl.hpp"
 #include "player/VehicleCamera.hpp"
 
+#include <string>
+
 namespace qn {
 
 namespace {
@@ -417,6 +419,27 @@ void DriveVehicle::step_out(Transform* handle) {
     t->set_position_and_rotation(spot, heading);
 }
 
+void DriveVehicle::board(Transform* seat, const char* status, const char* drive, const char* state) {
+    transform()->set_parent(seat);
+    ComponentsStatus(false);
+    if (Transform* hdl = handleTrigger.get()) transform()->set_position_and_rotation(hdl->position(), hdl->rotation());
+    restart();
+    Animator* a = m_Animator.get();
+    if (!a) return;
+    a->SetFloat(status, 1);
+    a->SetBool(drive, true);
+    const std::string name = std::string(state) + (a->GetBool("IsRight_side_Vehicle") ? " Right" : "");
+    a->Play(name, 0);
+}
+
+void DriveVehicle::follow(CameraViewSetting& settings, Component* rig) {
+    VehicleCamera* vc = vehicleCamera.get();
+    if (!vc) return;
+    vc->Set_Settings(settings, rig);
+    vc->Set_Target(rig->transform());
+    vc->set_enabled(true);
+}
+
 void DriveVehicle::car_machine() {
     Animator* a = m_Animator.get();
     CarComponents* car = carComponents.get();
@@ -442,15 +465,7 @@ void DriveVehicle::car_machine() {
     switch (playerCarStatus) {
         case PlayerCarStatus::Idle: {
             switch_on(playerCamera.get(), false);
-            transform()->set_parent(car->sitPoint.get());
-            ComponentsStatus(false);
-            if (Transform* hdl = handleTrigger.get()) transform()->set_position_and_rotation(hdl->position(), hdl->rotation());
-            restart();
-            set_status(1);
-            if (a) {
-                a->SetBool("DriveCar", true);
-                a->Play(a->GetBool("IsRight_side_Vehicle") ? "Drive Car Right" : "Drive Car", 0);
-            }
+            board(car->sitPoint.get(), "CarStatus", "DriveCar", "Drive Car");
             play_door(0);
             playerCarStatus = PlayerCarStatus::OpenDoor;
             break;
@@ -499,11 +514,7 @@ void DriveVehicle::car_machine() {
             play_door(1);
             playerCarStatus = PlayerCarStatus::Sit;
             UI_element::player_vehicles_current = car->game_object();
-            if (VehicleCamera* vc = vehicleCamera.get()) {
-                vc->Set_Settings(car->cameraViewSetting, car);
-                vc->Set_Target(car->transform());
-                vc->set_enabled(true);
-            }
+            follow(car->cameraViewSetting, car);
             break;
         case PlayerCarStatus::Sit: {
             VehicleInputHub* h = hub();
@@ -563,15 +574,7 @@ void DriveVehicle::bike_machine() {
     BikeController* ctl = m_TwoWheelerController.get();
     switch (playerBikeStatus) {
         case PlayerBikeStatus::Idle:
-            transform()->set_parent(bike->sitPoint.get());
-            ComponentsStatus(false);
-            if (Transform* hdl = handleTrigger.get()) transform()->set_position_and_rotation(hdl->position(), hdl->rotation());
-            restart();
-            set_status(1);
-            if (a) {
-                a->SetBool("DriveBike", true);
-                a->Play(a->GetBool("IsRight_side_Vehicle") ? "Drive Bike Right" : "Drive Bike", 0);
-            }
+            board(bike->sitPoint.get(), "BikeStatus", "DriveBike", "Drive Bike");
             if (DashboardInputs* d = scr_DashboardInputs.get()) d->SetActivable(false);
             playerBikeStatus = PlayerBikeStatus::GettingOn;
             break;
@@ -586,11 +589,7 @@ void DriveVehicle::bike_machine() {
             break;
         case PlayerBikeStatus::Sit: {
             switch_on(playerCamera.get(), false);
-            if (VehicleCamera* vc = vehicleCamera.get()) {
-                vc->Set_Settings(bike->cameraViewSetting, bike);
-                vc->Set_Target(bike->transform());
-                vc->set_enabled(true);
-            }
+            follow(bike->cameraViewSetting, bike);
             if (ctl) ctl->status = VehicleStatus::PlayerDriven;
             if (t < 1) break;
             VehicleInputHub* h = hub();
@@ -678,11 +677,7 @@ void DriveVehicle::SetSitInCar(GameObject* object) {
     playerCarStatus = PlayerCarStatus::Sit;
     UI_element::player_vehicles_current = object;
     ComponentsStatus(false);
-    if (VehicleCamera* vc = vehicleCamera.get()) {
-        vc->Set_Settings(car->cameraViewSetting, car);
-        vc->Set_Target(car->transform());
-        vc->set_enabled(true);
-    }
+    follow(car->cameraViewSetting, car);
     switch_on(playerCamera.get(), false);
 }
 

@@ -15,6 +15,7 @@ class AudioClip;
 class AudioSource;
 class BikeComponents;
 class BikeController;
+struct CameraViewSetting;
 class BoxCollider;
 class CarComponents;
 class CarController;
@@ -103,6 +104,9 @@ class DriveVehicle : public Component {
     void cancel_path();
     void request_car(CarComponents* car);
     void request_bike(BikeComponents* bike);
+    // The first boarding step: seat parent, body off, at the handle, the vehicle's animation started.
+    void board(Transform* seat, const char* status, const char* drive, const char* state);
+    void follow(CameraViewSetting& settings, Component* rig);
     void car_machine();
     void bike_machine();
     void end_bike_ride();
