@@ -7,6 +7,7 @@
 #include "player/CarGameControl.hpp"
 #include "player/DashboardInputs.hpp"
 #include "player/Deformation.hpp"
+#include "player/DriveVehicle.hpp"
 #include "player/Enabler_lights.hpp"
 #include "player/IK_Manager.hpp"
 #include "player/Parking_manager.hpp"
@@ -33,6 +34,7 @@ void register_player_classes() {
     r.add<CarComponents>("CarComponents");
     r.add<BikeComponents>("BikeComponents");
     r.add<CarGameControl>("CarGameControl");
+    r.add<DriveVehicle>("DriveVehicle");
 }
 
 }  // namespace qn
