@@ -8,6 +8,8 @@ namespace qn {
 
 void Parking_manager::bind(Binder<Parking_manager>& b) {
     ParkingState::bind_fields(b);
+    b.op("SetRayPoints", static_cast<void (Parking_manager::*)(Transform*, Transform*, Transform*, Transform*)>(
+                             &Parking_manager::SetRayPoints));
     b.op("Update_parking", &Parking_manager::Update_parking);
     b.op("Reset", &Parking_manager::Reset);
     b.op("Hide_parking_panel", &Parking_manager::Hide_parking_panel);

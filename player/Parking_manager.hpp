@@ -11,6 +11,8 @@ class Parking_manager : public Component, public ParkingState {
 
     void Start() override { start_common(); }
     void SetRayPoints(const std::vector<Ref<Transform>>& points) { bind_points(points); }
+    // The four-wheel form, for callers by name (scene events, scripts).
+    void SetRayPoints(Transform* a, Transform* b, Transform* c, Transform* d) { bind_points({a, b, c, d}); }
     bool Update_parking() { return step(true); }
     void Reset();
     void Hide_parking_panel();

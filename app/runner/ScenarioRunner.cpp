@@ -9,7 +9,9 @@
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/math/Math.hpp"
 #include "platform/math/Random.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/SceneManager.hpp"
@@ -79,6 +81,10 @@ Objects:
                                      (call UI_element.Set_World_Time 5 0)
   enable PATH Component true|false   enables or disables the object's first component of that type
   destroy PATH                       destroys the object at the end of the next frame, as the game does
+  place PATH X Y Z [YAW]             puts the object at that world position (and heading, in degrees
+                                     about the vertical), its body stopped
+  repeat S call|send ...             runs that call or send before every frame while S seconds of
+                                     game time pass (an owner that steps a check each frame)
   echo TEXT                          prints TEXT
   screenshot FILE.png                draws the current frame off screen at the screen size (the
                                      screen_width and screen_height settings) and writes it as a
@@ -346,16 +352,21 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
         case CommandKind::Frames:
             for (int64_t i = 0; i < c.values[0].i; ++i) step();
             return true;
-        case CommandKind::Wait: {
+        case CommandKind::Wait:
+        case CommandKind::Repeat: {
             // As App::run_game_seconds, through step() so that held-back input runs between frames.
             const double s = c.values[0].number();
             if (!wait_can_finish(c, s)) return false;
             const double game_target = app_->time() + s;
             const double real_target = app_->real_time() + s;
-            while (app_->time_scale() > 0 ? app_->time() < game_target - 1e-9 : app_->real_time() < real_target - 1e-9)
+            while (app_->time_scale() > 0 ? app_->time() < game_target - 1e-9
+                                          : app_->real_time() < real_target - 1e-9) {
+                if (c.kind == CommandKind::Repeat && !execute(c.inner[0])) return false;
                 step();
+            }
             return true;
         }
+        case CommandKind::Place: return do_place(c);
         case CommandKind::WaitReal: {
             const double target = app_->real_time() + c.values[0].number();
             while (app_->real_time() < target - 1e-9) step();
@@ -567,6 +578,22 @@ bool ScenarioRunner::do_send(const ScriptCommand& c) {
     Arg arg;
     if (!c.values.empty() && !to_arg(c, c.values[0], arg)) return false;
     go->send_message(c.name, arg, SendMode::Required);
+    return true;
+}
+
+bool ScenarioRunner::do_place(const ScriptCommand& c) {
+    GameObject* go = object(c, c.path, kFailed);
+    if (!go) return false;
+    Transform* t = go->transform();
+    const Vec3 at{static_cast<float>(c.values[0].number()), static_cast<float>(c.values[1].number()),
+                  static_cast<float>(c.values[2].number())};
+    if (c.values.size() > 3) t->set_position_and_rotation(at, euler(0, static_cast<float>(c.values[3].number()), 0));
+    else t->set_position(at);
+    // Standing still where it was put: a placed body keeps no speed from before.
+    if (Rigidbody* rb = go->get_component<Rigidbody>(); rb && !rb->is_kinematic()) {
+        rb->set_velocity({0, 0, 0});
+        rb->set_angular_velocity({0, 0, 0});
+    }
     return true;
 }
 

@@ -88,6 +88,7 @@ class ScenarioRunner {
     bool do_screenshot(const ScriptCommand& c);
     bool do_send(const ScriptCommand& c);
     bool do_call(const ScriptCommand& c);
+    bool do_place(const ScriptCommand& c);
     bool do_expect_pref(const ScriptCommand& c);
     bool do_expect_field(const ScriptCommand& c);
     bool do_expect_text(const ScriptCommand& c);

@@ -670,6 +670,42 @@ ParsedLine parse_script_line(std::string_view line, int line_number, ScriptComma
     } else if (word == "destroy") {
         c.kind = CommandKind::Destroy;
         ok = object_path(rest, c.path, error);
+    } else if (word == "place") {
+        c.kind = CommandKind::Place;
+        const char* usage = "place PATH X Y Z [YAW]";
+        size_t numbers = 0;
+        while (numbers < 4 && numbers < rest.size() && !rest[rest.size() - 1 - numbers].quoted &&
+               parse_script_value(rest[rest.size() - 1 - numbers]).is_number())
+            ++numbers;
+        ok = numbers >= 3 ? path_then(rest, numbers, c, error, usage) : usage_error(error, usage);
+        for (size_t i = rest.size() - numbers; ok && i < rest.size(); ++i) {
+            ok = number_value(rest[i], v, error, false);
+            c.values.push_back(v);
+        }
+    } else if (word == "repeat") {
+        c.kind = CommandKind::Repeat;
+        const char* usage = "repeat SECONDS call|send ...";
+        ok = rest.size() >= 2 || usage_error(error, usage);
+        ok = ok && number_value(rest[0], v, error, true);
+        if (ok && v.number() > kScriptMostWait) {
+            error = fmt::format("a repeat lasts at most {} seconds, not {}", kScriptMostWait, rest[0].text);
+            ok = false;
+        }
+        if (ok && (rest[1].quoted || (rest[1].text != "call" && rest[1].text != "send")))
+            ok = usage_error(error, usage);
+        if (ok) {
+            c.values.push_back(v);
+            // The line after the seconds, parsed as a line of its own.
+            std::string_view after = line.substr(first);
+            for (int skip = 0; skip < 2; ++skip) {
+                while (!after.empty() && !is_blank(after.front())) after.remove_prefix(1);
+                while (!after.empty() && is_blank(after.front())) after.remove_prefix(1);
+            }
+            ScriptCommand inner;
+            ok = parse_script_line(after, line_number, inner, error) == ParsedLine::Command;
+            inner.source = c.source;
+            c.inner.push_back(std::move(inner));
+        }
     } else if (word == "expect") {
         ok = parse_expect(rest, c, error);
     } else {

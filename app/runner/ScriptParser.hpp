@@ -76,6 +76,8 @@ enum class CommandKind {
     Call,
     Enable,
     Destroy,
+    Place,
+    Repeat,
     Echo,
     Screenshot,
     ExpectPref,
@@ -102,7 +104,8 @@ struct ScriptCommand {
     std::string member;     // field with its steps ("position.x", "items[2].price") or operation
     std::string type;       // pref set: int, float or string; save: memory; set: text when quoted
     CompareOp op = CompareOp::Eq;
-    std::vector<ScriptValue> values;  // numbers of waits, frames and touches; arguments; the expected value
+    std::vector<ScriptValue> values;   // numbers of waits, frames, touches and places; arguments; the expected value
+    std::vector<ScriptCommand> inner;  // repeat: the call or send it runs every frame
     bool is_expectation() const { return kind >= CommandKind::ExpectPref; }
 };
 

@@ -35,6 +35,13 @@ GameObject* Arg::as_object() const {
 Transform* Arg::as_transform() const {
     return kind_ == ArgKind::Transform ? static_cast<Transform*>(ref_.get()) : nullptr;
 }
+Transform* Arg::object_transform() const {
+    if (kind_ == ArgKind::Object) {
+        GameObject* o = as_object();
+        return o ? o->transform() : nullptr;
+    }
+    return as_transform();
+}
 Component* Arg::as_component() const {
     return (kind_ == ArgKind::Component || kind_ == ArgKind::Transform) ? static_cast<Component*>(ref_.get()) : nullptr;
 }

@@ -43,6 +43,8 @@ class Arg {
     const std::string& as_string() const { return s_; }
     GameObject* as_object() const;
     Transform* as_transform() const;
+    // A transform, or the transform of an object (scene events and scripts name objects).
+    Transform* object_transform() const;
     Component* as_component() const;  // also a transform
     // For logs and scripts: "none", "5", "2.5", "true", "text", an object's path.
     std::string describe() const;

@@ -261,7 +261,7 @@ struct Codec<R, std::enable_if_t<is_record<R>::value>> {
 };
 
 // Argument conversion for bound operations. `lenient` (scene events and scripts) lets an int stand for
-// a float; messages by name match kinds exactly.
+// a float and an object for its transform; messages by name match kinds exactly.
 template <class P, class = void>
 struct ArgParam;
 
@@ -304,8 +304,10 @@ struct ArgParam<GameObject*> {
 template <>
 struct ArgParam<Transform*> {
     static constexpr ArgKind kind = ArgKind::Transform;
-    static bool accepts(const Arg& a, bool) { return a.kind() == ArgKind::Transform; }
-    static Transform* get(const Arg& a) { return a.as_transform(); }
+    static bool accepts(const Arg& a, bool lenient) {
+        return a.kind() == ArgKind::Transform || (lenient && a.kind() == ArgKind::Object);
+    }
+    static Transform* get(const Arg& a) { return a.object_transform(); }
 };
 template <class C>
 struct ArgParam<C*, std::enable_if_t<std::is_base_of_v<Component, C> && !std::is_base_of_v<Transform, C>>> {

@@ -5,6 +5,8 @@
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/physics/BoxCollider.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 
 #include <gtest/gtest.h>
@@ -77,7 +79,8 @@ TEST(RunnerParse, PathsRunOverBlanksUpToWhatTheCommandNeeds) {
         size_t values;
     };
     const Case cases[] = {
-        {"tap /Main Camera/Canvas/Phone/Button_Map", CommandKind::Tap, "/Main Camera/Canvas/Phone/Button_Map", "", "", "", 0},
+        {"tap /Main Camera/Canvas/Phone/Button_Map", CommandKind::Tap, "/Main Camera/Canvas/Phone/Button_Map", "", "",
+         "", 0},
         {"send /Main Camera Load_Mission", CommandKind::Send, "/Main Camera", "Load_Mission", "", "", 0},
         {"send /Car 2 Go 5", CommandKind::Send, "/Car 2", "Go", "", "", 1},
         {"send @Main_Menu Say \"two words\"", CommandKind::Send, "@Main_Menu", "Say", "", "", 1},
@@ -86,7 +89,8 @@ TEST(RunnerParse, PathsRunOverBlanksUpToWhatTheCommandNeeds) {
          "@ThirdPersonUserControl", "", "ThirdPersonUserControl", "Restore_fatigue_value", 1},
         {"call /Main Camera UI_element.Set_World_Time 8 30", CommandKind::Call, "/Main Camera", "", "UI_element",
          "Set_World_Time", 2},
-        {"call @UI_element.player Player.Take @\"/A B\"", CommandKind::Call, "@UI_element.player", "", "Player", "Take", 1},
+        {"call @UI_element.player Player.Take @\"/A B\"", CommandKind::Call, "@UI_element.player", "", "Player", "Take",
+         1},
         {"expect field /Main Camera UI_element.time_world_h == 8", CommandKind::ExpectField, "/Main Camera", "",
          "UI_element", "time_world_h", 1},
         {"expect field @MainCamera Transform.position.y >= 1.5", CommandKind::ExpectField, "@MainCamera", "",
@@ -110,6 +114,9 @@ TEST(RunnerParse, PathsRunOverBlanksUpToWhatTheCommandNeeds) {
         {"expect playing /Main Camera false", CommandKind::ExpectPlaying, "/Main Camera", "", "", "", 1},
         {"expect clip /Main Camera Phone_call", CommandKind::ExpectClip, "/Main Camera", "Phone_call", "", "", 0},
         {"expect state /Player Two 0 Grounded", CommandKind::ExpectState, "/Player Two", "Grounded", "", "", 1},
+        {"place /Main Camera/Player 400 0.05 390", CommandKind::Place, "/Main Camera/Player", "", "", "", 3},
+        {"place \"/Car 2\" 1 2 3 -90", CommandKind::Place, "/Car 2", "", "", "", 4},
+        {"repeat 3.5 call @Parking_manager Parking_manager.Update_parking", CommandKind::Repeat, "", "", "", "", 1},
     };
     for (const Case& c : cases) {
         ScriptCommand cmd = parse_ok(c.line);
@@ -120,6 +127,12 @@ TEST(RunnerParse, PathsRunOverBlanksUpToWhatTheCommandNeeds) {
         EXPECT_EQ(cmd.member, c.member) << c.line;
         EXPECT_EQ(cmd.values.size(), c.values) << c.line;
     }
+    // A repeated line is a line of its own, with the repeat's line for its messages.
+    const ScriptCommand repeat = parse_ok("repeat 2 send /Main Camera Add 1");
+    ASSERT_EQ(repeat.inner.size(), 1u);
+    EXPECT_EQ(repeat.inner[0].kind, CommandKind::Send);
+    EXPECT_EQ(repeat.inner[0].path, "/Main Camera");
+    EXPECT_EQ(repeat.inner[0].source, repeat.source);
     ScriptCommand c;
     std::string error;
     for (const char* skip : {"", "   ", "# a comment", "   # indented"})
@@ -172,6 +185,13 @@ TEST(RunnerParse, MalformedLinesSayWhatIsWrong) {
         {"expect playing /A", "expect playing PATH"},
         {"expect state /A x Idle", "whole number"},
         {"expect state /A 0", "expect state PATH LAYER STATE"},
+        {"place /A 1 2", "place PATH X Y Z [YAW]"},
+        {"place 1 2 3", "place PATH X Y Z [YAW]"},
+        {"repeat 2", "repeat SECONDS call|send"},
+        {"repeat 2 wait 1", "repeat SECONDS call|send"},
+        {"repeat -1 call /A C.Op", "not below 0"},
+        {"repeat 20000 call /A C.Op", "at most 10000 seconds"},
+        {"repeat 1 call /A Ping", "Component.Operation"},
     };
     for (const Case& c : cases) {
         ScriptCommand cmd;
@@ -514,6 +534,26 @@ TEST_F(RunnerRun, TimeCommandsFollowGameAndRealTime) {
     EXPECT_NEAR(app.time(), 3 / 60.0 + 1.0 + 1.0, 1.5 / 60);
     EXPECT_NEAR(app.real_time(), 3 / 60.0 + 1.0 + 0.5 + 0.5, 1.5 / 60);
     EXPECT_EQ(app.time_scale(), 2.0f);
+}
+
+TEST_F(RunnerRun, PlaceStopsTheBodyAndRepeatCallsEveryFrame) {
+    GameObject* crate = app.create_object("Crate");
+    Rigidbody* body = crate->add_component<Rigidbody>();
+    crate->add_component<BoxCollider>();
+    body->set_use_gravity(false);
+    body->set_velocity({5, 0, 0});
+    app.step();
+    ASSERT_EQ(run("place Crate 10 2 -4 90\nframes 1\nrepeat 0.5 call @RunnerProbe RunnerProbe.Add 1\n"),
+              ScenarioRunner::kPassed)
+        << runner->message();
+    EXPECT_NEAR(crate->transform()->position().x, 10, 1e-3);
+    EXPECT_NEAR(crate->transform()->position().z, -4, 1e-3);
+    EXPECT_NEAR(crate->transform()->euler_angles_world().y, 90, 1e-3);
+    EXPECT_NEAR(body->velocity().x, 0, 1e-4);
+    EXPECT_EQ(probe->count, 30);  // 0.5 s of 1/60-s frames
+    expect_each({{"place /Nowhere 1 2 3", "no object at /Nowhere"}}, ScenarioRunner::kFailed);
+    expect_each({{"repeat 1 call @RunnerProbe RunnerProbe.Missing", "binds no operation 'Missing'"}},
+                ScenarioRunner::kError);
 }
 
 TEST_F(RunnerRun, KeyPressIsDownForOneFrame) {

@@ -137,10 +137,19 @@ TEST_F(ParkingTest, TheManagerShowsItsPanelWhileHoldingAndHidesItOnRequest) {
     m->text_hold = label;
     app.step(0.1f);  // Start hides the panel
     EXPECT_FALSE(p.panel_parking->active_self());
-    m->SetRayPoints(corners);
+    // Bound by name, as scene events and scripts call it: four wheel objects stand for their transforms.
+    const OpInfo* set_points = m->class_info()->find_op("SetRayPoints");
+    ASSERT_NE(set_points, nullptr);
+    std::vector<Arg> wheels;
+    for (const Ref<Transform>& c : corners) wheels.emplace_back(c->game_object());
+    ASSERT_TRUE(set_points->accepts(wheels, true));
+    set_points->call(m, wheels);
+    ASSERT_EQ(m->raycastPoint.size(), 4u);
+    EXPECT_EQ(m->raycastPoint[2].get(), corners[2].get());
     put_car({0, 0, 0});
     app.step(0.1f);
     EXPECT_TRUE(m->Update_parking());
+    EXPECT_EQ(m->hit_count, 4);
     EXPECT_TRUE(p.panel_parking->active_self());
     m->Hide_parking_panel();
     EXPECT_FALSE(p.panel_parking->active_self());
