@@ -8,10 +8,7 @@
 #include "platform/log/Log.hpp"
 #include "platform/vehicles/CarController.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
-#include "player/CarComponents.hpp"
 #include "player/DashboardInputs.hpp"
-#include "player/PlayerCamera.hpp"
-#include "player/VehicleCamera.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +16,6 @@
 namespace qn {
 
 void CarGameControl::bind(Binder<CarGameControl>& b) {
-    b.op("seat_player", &CarGameControl::seat_player);
     b.execution_order(-5);
 }
 
@@ -38,34 +34,6 @@ void CarGameControl::Awake() {
     car->on_physics_step = [self = Ref<CarGameControl>(this)] {
         if (CarGameControl* me = self.get()) me->read_player_inputs();
     };
-}
-
-void CarGameControl::seat_player() {
-    CarController* car = car_.get();
-    if (!car || !car->has_wheels()) {
-        log_error("CarGameControl on '{}': no drivable car to seat the player in", object_name());
-        return;
-    }
-    car->canControl = true;
-    UI_element::player_vehicles_current = game_object();
-    CarComponents* rig = get_component<CarComponents>();
-    GameObject* main = game_object()->app().main_camera_object();
-    GameUI* ui = main ? main->get_component<GameUI>() : nullptr;
-    if (DashboardInputs* dash = ui ? ui->scr_DashboardInputs.get() : nullptr) {
-        dash->SetActivable(true);
-        if (rig) dash->Set_fuel_data(rig->fuel_data);
-    }
-    if (main) {
-        if (PlayerCamera* orbit = main->get_component<PlayerCamera>()) orbit->set_enabled(false);
-        if (VehicleCamera* vc = main->get_component<VehicleCamera>()) {
-            if (rig) vc->Set_Settings(rig->cameraViewSetting, rig);
-            vc->Set_Target(transform());
-            vc->set_enabled(true);
-        }
-        if (UI_element* hub = main->get_component<UI_element>()) seated_ = hub->player;
-    }
-    if (GameObject* body = seated_.get()) body->set_active(false);
-    log_info("CarGameControl: the player drives '{}'", object_name());
 }
 
 void CarGameControl::Start() {
@@ -113,13 +81,6 @@ void CarGameControl::Update() {
         car->update_lights(UI_element::time_world_h);
     } else {
         car->hold();
-    }
-    if (GameObject* body = seated_.get(); body && car->canControl) {
-        // The hidden body rides along, so whatever follows the player follows the car.
-        CarComponents* rig = get_component<CarComponents>();
-        Transform* seat = rig && rig->sitPoint ? rig->sitPoint.get() : transform();
-        body->transform()->set_position(seat->position());
-        body->transform()->set_rotation(seat->rotation());
     }
     if (car->useDashboard && car->canControl) {
         DashboardInputs::KMH = car->speed;

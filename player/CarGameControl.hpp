@@ -14,11 +14,6 @@ class CarGameControl : public Component {
  public:
     static void bind(Binder<CarGameControl>& b);
 
-    // Seats the player as the driver: the controller's player-control flag, the car in use, the
-    // dashboard with the car's fuel record, and the vehicle camera in place of the orbit camera. The
-    // player's body rides along, hidden, at the driver's seat.
-    void seat_player();
-
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -31,7 +26,6 @@ class CarGameControl : public Component {
     void read_player_inputs();
 
     Ref<CarController> car_;
-    Ref<GameObject> seated_;  // the player's body while seated here
     Ref<VehicleInputHub> hub_;
     Ref<GameUI> ui_;
 };

@@ -149,6 +149,26 @@ TEST(DriveVehicleTest, StickOrCanDriveFalseCancelsTheWalk) {
     }
 }
 
+TEST(DriveVehicleTest, WhileCarryingTheGetInIsIgnoredUntilPutDown) {
+    EntryWorld w;
+    GameObject* car = w.spawn("Prefabs/Vehicles/Player_cars/Car_player");
+    w.stand_at(car->get_component<CarComponents>()->handleTrigger.get());
+    w.drive->set_enabled(false);  // what the carrying controller does while an object is held
+    ASSERT_TRUE(w.hub->Get_in());
+    w.frames(60);
+    EXPECT_FALSE(w.drive->gettingOnCar);
+    EXPECT_EQ(w.drive->playerCarStatus, Car::Idle);
+    EXPECT_EQ(w.player->transform()->parent(), nullptr);
+    EXPECT_TRUE(w.control->enabled());
+    // Put down: the player still stands at the handle, and the next press (after the hub's lock) boards.
+    w.drive->set_enabled(true);
+    w.seconds(2.1f);
+    ASSERT_TRUE(w.hub->Get_out());
+    w.seconds(2.1f);
+    ASSERT_TRUE(w.hub->Get_in());
+    ASSERT_TRUE(w.run_until([&] { return w.seated(); }, 15)) << "never seated";
+}
+
 TEST(DriveVehicleTest, ScooterRideSetsTheGripsAndEndsOnFoot) {
     EntryWorld w;
     GameObject* bike = w.spawn("Prefabs/Vehicles/Player_bikes/Scooter");
