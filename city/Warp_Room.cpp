@@ -127,6 +127,12 @@ void Warp_Room::Special_For_ZORL3() {
     if (isWarp && h) h->Enable_change_light(WarpName.empty());
 }
 
+// The warp's daylight switch ran first; a player left outside by a failed entry gets the clock's light back.
+void Warp_Room::keep_street_light() {
+    if (isIgnore_day_light) return;
+    if (UI_element* h = hub()) h->Enable_change_light(true);
+}
+
 void Warp_Room::Warp() {
     Special_For_ZORL3();
     if (!isWarp) return;
@@ -167,11 +173,15 @@ void Warp_Room::warp_in() {
     Template* t = Resources::load_template("Prefabs/Rooms/" + WarpName);
     if (!t) {
         log_error("Warp_Room '{}': no interior 'Prefabs/Rooms/{}'; the player stays outside", object_name(), WarpName);
+        keep_street_light();
         return;
     }
     const Vec3 at = spawn_in_zero_point ? Vec3(0) : transform()->position() + Vec3(0, kInteriorHeight, 0);
     GameObject* room = instantiate(t, at, Quat(1, 0, 0, 0));
-    if (!room) return;  // the loader has said why
+    if (!room) {
+        keep_street_light();  // the loader has said why
+        return;
+    }
     temp = room;
     if (UI_element* h = hub()) {
         if (GameObject* old = h->temp_room.get(); old && old != room) destroy(old);
@@ -182,6 +192,7 @@ void Warp_Room::warp_in() {
     if (!wp || !inside) {
         log_error("Warp_Room '{}': the interior '{}' has no WarpPoint with a door; the player stays outside",
                   object_name(), WarpName);
+        keep_street_light();
         return;
     }
     Point2 = wp->game_object();

@@ -51,6 +51,7 @@ class Warp_Room : public Component {
     void show_own_circle(bool on);
     void warp_out();
     void warp_in();
+    void keep_street_light();
 
     Ref<Warp_Room> Warp2;
     Ref<Animator> a;

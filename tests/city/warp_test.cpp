@@ -129,6 +129,7 @@ TEST_F(Doors, AnInteriorThatCannotBeMadeLeavesThePlayerOutside) {
     EXPECT_EQ(player->transform()->position(), Vec3(30, 0, 0));
     EXPECT_FALSE(broken->temp);
     EXPECT_TRUE(log_capture::contains("no interior 'Prefabs/Rooms/No_such_room'; the player stays outside"));
+    EXPECT_TRUE(hub->isDayColorEdit);  // outside, the clock still drives the light
 }
 
 TEST_F(Doors, OnlyThePlayerOpensADoor) {
