@@ -82,7 +82,8 @@ Objects:
   enable PATH Component true|false   enables or disables the object's first component of that type
   destroy PATH                       destroys the object at the end of the next frame, as the game does
   place PATH X Y Z [YAW]             puts the object at that world position (and heading, in degrees
-                                     about the vertical), its body stopped
+                                     about the vertical), its body stopped; a path that ends in a
+                                     number is quoted ("/Car 2")
   repeat S call|send ...             runs that call or send before every frame while S seconds of
                                      game time pass (an owner that steps a check each frame)
   echo TEXT                          prints TEXT
