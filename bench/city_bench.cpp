@@ -5,10 +5,10 @@
 // after one minute and after five. Then the heap: a warm city frame, walking and at driving pace, must
 // not allocate (the benchmark fails if one does).
 #include "app/register.hpp"
-#include "city/map_generator.hpp"
+#include "city/streaming/map_generator.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/SceneManager.hpp"
 

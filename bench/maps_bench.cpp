@@ -1,9 +1,9 @@
 // The minimap's frame step with 500 registered marks (half of them tracked, most of those beyond the
 // rim) must stay within 50 us; the whole HUD map frame, with the screen-edge indicator's placing pass
 // over the same marks, is measured beside it.
-#include "core/GameUI.hpp"
-#include "core/Radar_target.hpp"
-#include "core/miniMapBorderUI.hpp"
+#include "core/hub/GameUI.hpp"
+#include "core/maps/Radar_target.hpp"
+#include "core/maps/miniMapBorderUI.hpp"
 #include "core/register.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/register.hpp"
@@ -11,7 +11,7 @@
 #include "platform/render/Sprite.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
-#include "player/PlayerCamera.hpp"
+#include "player/cameras/PlayerCamera.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // A city frame with the streamers following a player who crosses the baked city: the time the two
 // streamers take per frame, and the heap allocations they make once their pools are warm.
-#include "city/map_generator.hpp"
 #include "city/register.hpp"
+#include "city/streaming/map_generator.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"

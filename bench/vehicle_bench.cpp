@@ -13,8 +13,8 @@
 #include "platform/traffic/TrafficNetwork.hpp"
 #include "platform/vehicles/CarController.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
-#include "player/DashboardInputs.hpp"
 #include "player/register.hpp"
+#include "player/vehicles/DashboardInputs.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 #include "city/register.hpp"
 
-#include "city/Gizmo_map_cells.hpp"
-#include "city/Pool.hpp"
-#include "city/Warp_Room.hpp"
-#include "city/map_generator.hpp"
+#include "city/interiors/Warp_Room.hpp"
+#include "city/pool/Pool.hpp"
+#include "city/streaming/Gizmo_map_cells.hpp"
+#include "city/streaming/map_generator.hpp"
 
 namespace qn {
 

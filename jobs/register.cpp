@@ -1,6 +1,6 @@
 #include "jobs/register.hpp"
 
-#include "jobs/Load_Garbage_mission.hpp"
+#include "jobs/loader/Load_Garbage_mission.hpp"
 
 namespace qn {
 

@@ -1,9 +1,9 @@
 #include "missions/register.hpp"
 
-#include "missions/Mission_manager_story.hpp"
-#include "missions/Story_opening.hpp"
-#include "missions/Target_track.hpp"
-#include "missions/zorl_start.hpp"
+#include "missions/kit/Target_track.hpp"
+#include "missions/story/Mission_manager_story.hpp"
+#include "missions/story/Story_opening.hpp"
+#include "missions/story/zorl_start.hpp"
 
 namespace qn {
 

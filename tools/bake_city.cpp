@@ -7,8 +7,8 @@
 //                           DATA_DIR/Resources/Textures/City_map.png that the minimap and big map show
 //
 // The layout is deterministic: the same program always writes the same bytes.
-#include "city/map_generator.hpp"
 #include "city/register.hpp"
+#include "city/streaming/map_generator.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/register.hpp"

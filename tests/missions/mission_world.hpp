@@ -1,26 +1,26 @@
 #pragma once
 // A city main camera with the hub's mission panel, talking balloon and fade, the orbit camera and a
 // player with a phone in the hand: what the mission kit binds to.
-#include "core/GameUI.hpp"
-#include "core/Mission_Message.hpp"
-#include "core/UI_element.hpp"
-#include "core/register.hpp"
 #include "city/register.hpp"
+#include "core/hub/GameUI.hpp"
+#include "core/hub/UI_element.hpp"
+#include "core/mission_panel/Mission_Message.hpp"
+#include "core/register.hpp"
 #include "missions/register.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/anim/AnimatorController.hpp"
 #include "platform/engine/App.hpp"
-#include "platform/log/Log.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/localization/LocalizationService.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/register.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/scene/Resources.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
-#include "player/IK_Manager.hpp"
-#include "player/PlayerCamera.hpp"
+#include "player/cameras/PlayerCamera.hpp"
+#include "player/carrying/IK_Manager.hpp"
 #include "player/register.hpp"
 
 #include <gtest/gtest.h>

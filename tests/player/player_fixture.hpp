@@ -1,23 +1,23 @@
 #pragma once
 // A small world for the walking player: a ground piece, the main camera with the input hub and the
 // orbit camera, and the player template, all built in code from the game's own data.
-#include "core/Needs.hpp"
+#include "core/needs/Needs.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/log/Log.hpp"
-#include "platform/register.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/register.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
-#include "player/PlayerCamera.hpp"
-#include "player/ThirdPersonCharacter.hpp"
-#include "player/ThirdPersonUserControl.hpp"
+#include "player/cameras/PlayerCamera.hpp"
 #include "player/register.hpp"
+#include "player/walking/ThirdPersonCharacter.hpp"
+#include "player/walking/ThirdPersonUserControl.hpp"
 
 #include <gtest/gtest.h>
 
