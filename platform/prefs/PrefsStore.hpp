@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
+
+#include "platform/prefs/PrefsRow.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,9 +30,11 @@ public:
     // A store that lives only as long as the process (tests, and the fallback when no file is usable).
     static std::unique_ptr<PrefsStore> open_memory();
     // Opens or creates the file (creating parent folders). A damaged or foreign file is renamed aside to
-    // "<path>.damaged-<UTC yyyymmdd-hhmmss>[-n]" and the backup "<path>.backup" takes its place (a fresh
-    // store when there is no usable backup); an unusable location logs an error and falls back to
-    // memory. Never throws.
+    // "<path>.damaged-<UTC yyyymmdd-hhmmss>[-n]" and the backup "<path>.backup" takes its place, as it
+    // does for a missing or empty file; a fresh store starts only when there is no backup, and an
+    // unusable backup is moved aside the same way before it. A value whose checksum fails is taken from
+    // the backup (the whole backup when several fail). An unusable location, or a backup that cannot be
+    // put in place, logs an error and falls back to memory. Never throws.
     static std::unique_ptr<PrefsStore> open_file(const std::string& path);
     // $XDG_DATA_HOME/quennel/save.db, else ~/.local/share/quennel/save.db.
     static std::string default_path();
@@ -88,12 +93,16 @@ private:
 
     Probe open_database(const std::string& path);
     Probe init_schema();
+    Probe upgrade_format();
     Probe load_rows();
+    Probe mend_damaged(const std::vector<std::string>& keys);
+    Probe replace_from_backup(const std::string& path, const std::string& what_happened);
     bool prepare_statements();
     void close_database();
 
     void start_worker();
-    bool restore_backup(const std::string& path, std::string& why);
+    enum class Restore { NoBackup, Restored, Unusable, NotCopied };
+    Restore restore_backup(const std::string& path, std::string& why);
     void report_background();
     static int on_log_commit(void* self, sqlite3* db, const char* name, int pages);
 
@@ -126,6 +135,14 @@ private:
     std::unique_ptr<PrefsWorker> worker_;
     std::uint64_t changes_since_backup_ = 0;
     bool restored_ = false;
+    // The last open made a new, empty save.
+    bool created_ = false;
+    // The format of the file as opened; older ones are brought up to date at open.
+    std::int64_t format_ = 0;
+    // Background problems already logged, so a disk that stays full says so once.
+    std::string reported_problems_;
+    std::uint64_t backups_seen_ = 0;
+    std::uint64_t backup_failures_seen_ = 0;
 };
 
 }  // namespace qn

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/prefs/PrefsRow.hpp"
+
 namespace qn {
 namespace {
 
@@ -153,14 +155,15 @@ void PrefsWorker::fold() {
 
 void PrefsWorker::backup() {
     std::string error;
-    if (copy_database(db_, backup_path_, error)) {
+    if (copy_database(db_, backup_path_, error, true)) {
         ++backups_;
     } else {
+        ++backups_failed_;
         note_problem(fmt::format("the backup {} was not updated: {}", backup_path_, error));
     }
 }
 
-bool PrefsWorker::copy_database(sqlite3* from, const std::string& to, std::string& error) {
+bool PrefsWorker::copy_database(sqlite3* from, const std::string& to, std::string& error, bool check_values) {
     const std::string tmp = to + ".tmp";
     for (const char* tail : {"", "-journal", "-wal", "-shm"}) remove_quietly(tmp + tail);
     sqlite3* dst = nullptr;
@@ -177,11 +180,15 @@ bool PrefsWorker::copy_database(sqlite3* from, const std::string& to, std::strin
         } else {
             rc = sqlite3_backup_step(b, -1);
             ok = rc == SQLITE_DONE;
-            if (!ok) error = sqlite3_errstr(rc);
+            if (!ok) error = (rc & 0xff) == SQLITE_FULL ? "the disk is full" : sqlite3_errstr(rc);
             sqlite3_backup_finish(b);
         }
-        // The copy takes the save's log mode; a plain file needs no companions beside it when opened.
-        if (ok) sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        // The copy takes the save's log mode; a plain file needs no companions beside it when opened
+        // (a reader with no right to make them could not open it otherwise).
+        if (ok && (rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+            ok = false;
+            error = (rc & 0xff) == SQLITE_FULL ? "the disk is full" : sqlite3_errmsg(dst);
+        }
         if (ok) {
             sqlite3_stmt* st = nullptr;
             std::string check;
@@ -194,6 +201,13 @@ bool PrefsWorker::copy_database(sqlite3* from, const std::string& to, std::strin
             if (check != "ok") {
                 ok = false;
                 error = "the copy failed the integrity check: " + check;
+            } else if (check_values) {
+                std::string key;
+                if (!PrefsRow::all_sound(dst, key)) {
+                    ok = false;
+                    error = fmt::format("the save holds a damaged value (key \"{}\"), so the backup is kept as it was",
+                                        key);
+                }
             }
         } else if (error.empty()) {
             error = sqlite3_errmsg(dst);

@@ -40,12 +40,14 @@ public:
 
     std::uint64_t folds_done() const { return folds_.load(); }
     std::uint64_t backups_done() const { return backups_.load(); }
+    std::uint64_t backups_failed() const { return backups_failed_.load(); }
 
     // Copies the save at `from` to `to` through a temporary file, synced and renamed into place, so that
-    // `to` always holds a whole copy. The copy must pass the integrity check. False with `error` set.
-    static bool copy_database(sqlite3* from, const std::string& to, std::string& error);
+    // `to` always holds a whole copy. The copy must pass the integrity check and, with `check_values`,
+    // every value its checksum: a damaged save never replaces a sound backup. False with `error` set.
+    static bool copy_database(sqlite3* from, const std::string& to, std::string& error, bool check_values);
 
-private:
+ private:
     // Log pages from which a fold-back is due, and from which it no longer waits for a pause in the
     // writes (the fold's syncs slow the file system down for a writer running alongside).
     static constexpr int kFoldPages = 1000;
@@ -81,6 +83,7 @@ private:
     std::atomic<std::int64_t> last_commit_ns_{0};
     std::atomic<std::uint64_t> folds_{0};
     std::atomic<std::uint64_t> backups_{0};
+    std::atomic<std::uint64_t> backups_failed_{0};
     std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -159,16 +160,18 @@ TEST_F(PrefsFileTest, MalformedRowsAreSkippedAndTheRestIsKept) {
         s->set_int("player_money", 700);
         s->set_string("b_house", "yes");
     }
+    // With no backup to take them from, they are dropped and the rest stays.
+    std::filesystem::remove(path + ".backup");
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         const char* bad =
-            "INSERT INTO prefs VALUES('unknown_type', 9, 1);"
-            "INSERT INTO prefs VALUES('int_as_text', 0, 'abc');"
-            "INSERT INTO prefs VALUES('int_too_big', 0, 5000000000);"
-            "INSERT INTO prefs VALUES('float_as_text', 1, 'abc');"
-            "INSERT INTO prefs VALUES('string_as_blob', 2, x'00ff');"
-            "INSERT INTO prefs VALUES('type_as_text', 'int', 1);";
+            "INSERT INTO prefs(key, type, value) VALUES('unknown_type', 9, 1);"
+            "INSERT INTO prefs(key, type, value) VALUES('int_as_text', 0, 'abc');"
+            "INSERT INTO prefs(key, type, value) VALUES('int_too_big', 0, 5000000000);"
+            "INSERT INTO prefs(key, type, value) VALUES('float_as_text', 1, 'abc');"
+            "INSERT INTO prefs(key, type, value) VALUES('string_as_blob', 2, x'00ff');"
+            "INSERT INTO prefs(key, type, value) VALUES('type_as_text', 'int', 1);";
         const int rc = sqlite3_exec(db, bad, nullptr, nullptr, nullptr);
         EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
@@ -184,7 +187,7 @@ TEST_F(PrefsFileTest, MalformedRowsAreSkippedAndTheRestIsKept) {
         EXPECT_FALSE(s->has_key(k)) << k;
         EXPECT_EQ(s->get_int(k), 0) << k;
     }
-    EXPECT_TRUE(log_capture::contains("skipped 6 malformed entries"));
+    EXPECT_EQ(log_capture::count("6 stored values were damaged"), 1);
     // A malformed entry is repaired by the next write of its key.
     s->set_int("int_as_text", 3);
     s.reset();
