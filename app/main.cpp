@@ -115,9 +115,7 @@ int run_game(const GameOptions& o, qn::Window* window) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_main(int argc, char** argv) {
     CLI::App cli{"Quennel, a city life simulation. With no command it opens the game's window; where there is no "
                  "display it plays the headless walk-through (--demo)."};
     cli.set_help_flag("-h,--help", "Prints this help (quennel run --help lists the script commands)");
@@ -131,8 +129,12 @@ int main(int argc, char** argv) {
                    "The save file (default: the save_path setting, else $XDG_DATA_HOME/quennel/save.db); a script "
                    "starts on it instead of an in-memory store")
         ->check(CLI::Validator(
-            [](std::string& p) {
-                return std::filesystem::is_directory(p) ? "it names a folder; give the save file in it" : "";
+            [](std::string& p) -> std::string {
+                // A folder that cannot be searched hides what the path names: say so rather than guess.
+                std::error_code ec;
+                const std::filesystem::file_type t = std::filesystem::status(p, ec).type();
+                if (t == std::filesystem::file_type::none) return "it cannot be looked at: " + ec.message();
+                return t == std::filesystem::file_type::directory ? "it names a folder; give the save file in it" : "";
             },
             "FILE"));
     cli.add_option("--set", overrides, "Overrides a setting, NAME=VALUE (repeatable), after data/settings.json");
@@ -173,7 +175,13 @@ int main(int argc, char** argv) {
 
     if (!data_dir.empty()) qn::Settings::set_data_dir(data_dir);
     const std::string settings_file = (std::filesystem::path(qn::Settings::data_dir()) / "settings.json").string();
-    if (std::filesystem::exists(settings_file)) {
+    std::error_code ec;
+    const std::filesystem::file_type settings_type = std::filesystem::status(settings_file, ec).type();
+    if (settings_type == std::filesystem::file_type::none) {
+        std::fprintf(stderr, "Cannot look at %s: %s\n", settings_file.c_str(), ec.message().c_str());
+        return 2;
+    }
+    if (settings_type != std::filesystem::file_type::not_found) {
         qn::Settings::load_file(settings_file);
     } else {
         qn::log_warning("Settings: no {}; using the built-in defaults", settings_file);
@@ -218,4 +226,17 @@ int main(int argc, char** argv) {
     if (frames >= 0) game.frames = frames;
     if (seconds >= 0) game.seconds = seconds;
     return run_game(game, window.get());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A path the user gave that the system will not let us look at is the user's to mend, as a bad
+    // option is: reported, with the same status.
+    try {
+        return run_main(argc, argv);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
 }

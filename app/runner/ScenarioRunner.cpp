@@ -33,6 +33,16 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// A script's own text shown in a message: a line of a few hundred characters is plenty to find it by,
+// and a runaway line (megabytes of one word) must not flood the terminal.
+std::string shown(std::string_view text) {
+    constexpr size_t kMost = 240;
+    if (text.size() <= kMost) return std::string(text);
+    size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return fmt::format("{}... ({} bytes in all)", text.substr(0, cut), text.size());
+}
+
 // Above the ids that scripts may give their own fingers (0 to 99).
 [[maybe_unused]] constexpr int kTapFinger = 100;
 
@@ -225,7 +235,7 @@ int ScenarioRunner::run_text(std::string_view text, const std::string& name) {
             case ParsedLine::Malformed:
                 if (!failed_line_) failed_line_ = line_number;
                 errors += fmt::format("{}{}:{}: malformed line: {}\n    {}", errors.empty() ? "" : "\n", name,
-                                      line_number, error, c.source);
+                                      line_number, shown(error), shown(c.source));
                 break;
         }
         pos = nl + 1;
@@ -261,8 +271,9 @@ int ScenarioRunner::run_commands(const std::vector<ScriptCommand>& commands) {
 bool ScenarioRunner::fail(const ScriptCommand& c, Status status, const std::string& why) {
     status_ = status;
     failed_line_ = c.line;
-    message_ = fmt::format("{}:{}: {}: {}\n    {}", script_name_, c.line,
-                           status == kFailed && c.is_expectation() ? "expectation failed" : "error", why, c.source);
+    message_ =
+        fmt::format("{}:{}: {}: {}\n    {}", script_name_, c.line,
+                    status == kFailed && c.is_expectation() ? "expectation failed" : "error", why, shown(c.source));
     return false;
 }
 
@@ -489,8 +500,9 @@ bool ScenarioRunner::do_scene(const ScriptCommand& c) {
     if (ends_with(c.name, ".json")) {
         std::string path = c.name;
         namespace fs = std::filesystem;
-        if (!fs::exists(path) && fs::path(path).is_relative() && !script_dir_.empty() &&
-            fs::exists(fs::path(script_dir_) / path))
+        std::error_code ec;
+        if (!fs::exists(path, ec) && fs::path(path).is_relative() && !script_dir_.empty() &&
+            fs::exists(fs::path(script_dir_) / path, ec))
             path = (fs::path(script_dir_) / path).string();
         std::string error;
         if (!SceneManager::load_scene_file_now(path, &error))

@@ -4,7 +4,7 @@
 q="$1"
 data="$2"
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'chmod -R u+rwx "$dir"; rm -rf "$dir"' EXIT
 printf 'frames 1\n' > "$dir/ok.scenario"
 failures=0
 refuses() {
@@ -31,6 +31,18 @@ refuses "--seconds nan" --seconds nan
 refuses "--seconds inf" --seconds inf
 refuses "--seconds beyond its range" --seconds 1e300
 refuses "an unknown option" --no-such-option
+# A save path the system will not look into: a folder that cannot be searched (root searches any), a
+# loop of links, a name too long.
+mkdir "$dir/locked"
+chmod 000 "$dir/locked"
+ln -s loop "$dir/loop"
+long=$(printf '%0300d' 0)
+for save in "$dir/locked/save.db" "$dir/loop/save.db" "$dir/$long/save.db"; do
+    if [ "$save" != "$dir/locked/save.db" ] || [ "$(id -u)" -ne 0 ]; then
+        refuses "--save that cannot be looked at" --save "$save" run "$dir/ok.scenario"
+        refuses "--save that cannot be looked at, game" --save "$save" --frames 1
+    fi
+done
 # And what is fine still runs.
 "$q" --data "$data" --save "$dir/save.db" run "$dir/ok.scenario" > "$dir/out" 2>&1 || {
     echo "FAIL: a plain script did not pass"

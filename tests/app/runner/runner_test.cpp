@@ -527,6 +527,22 @@ TEST_F(RunnerRun, MalformedLinesAreAllListedBeforeAnythingRuns) {
     EXPECT_EQ(app.frame_count(), 0);
 }
 
+TEST_F(RunnerRun, ARunawayLineIsShownCutShort) {
+    // Ten megabytes of one unknown word, and of a known command's argument; then a word of
+    // two-byte letters, cut between characters.
+    const std::string word(10 << 20, 'x');
+    std::string letters;
+    for (int i = 0; i < 1000; ++i) letters += "\xd0\xb6";
+    for (const std::string& line : {word, "frames " + word, "jump " + letters}) {
+        EXPECT_EQ(run(line + "\n"), ScenarioRunner::kError);
+        const std::string& m = runner->message();
+        EXPECT_LT(m.size(), 2000u);
+        EXPECT_NE(m.find("t.scenario:1: malformed line"), std::string::npos) << m.substr(0, 300);
+        EXPECT_NE(m.find(" bytes in all)"), std::string::npos) << m.substr(0, 300);
+        EXPECT_EQ(m.find("\xd0..."), std::string::npos);
+    }
+}
+
 TEST_F(RunnerRun, TimeCommandsFollowGameAndRealTime) {
     ASSERT_EQ(run("frames 3\ntime-scale 0\nwait 1\ntime-scale 2\nwait 1\nwait-real 0.5\n"), ScenarioRunner::kPassed)
         << runner->message();
