@@ -7,7 +7,10 @@
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 
 namespace qn {
 
@@ -18,6 +21,8 @@ constexpr size_t kBacklogShare = 8;
 constexpr std::chrono::microseconds kTickBudget{150};
 // Spare free objects a pooled type keeps ready at the parking position.
 constexpr int kSpareObjects = 4;
+// A side of the grid: the city has 40; far beyond, the cell records alone would not fit in memory.
+constexpr int kMostCellsASide = 4096;
 }  // namespace
 
 void Temp_Transform::bind(RecordBinder<Temp_Transform>& b) {
@@ -82,7 +87,44 @@ void map_generator::bind(Binder<map_generator>& b) {
     b.op("Recreate_source", &map_generator::Recreate_source);
 }
 
+bool map_generator::grid_fits() const {
+    const auto side_ok = [](float n) { return n >= 1 && n <= kMostCellsASide && n == std::trunc(n); };
+    if (!side_ok(cell_count.x) || !side_ok(cell_count.y)) {
+        log_error(
+            "map_generator on '{}': cell_count [{}, {}] is no grid; each side is a whole number of cells from 1 "
+            "to {}; streaming stays off",
+            object_name(), cell_count.x, cell_count.y, kMostCellsASide);
+        return false;
+    }
+    if (!(cell_size.x > 0 && cell_size.y > 0 && std::isfinite(cell_size.x) && std::isfinite(cell_size.y))) {
+        log_error("map_generator on '{}': cell_size [{}, {}] is not a size; streaming stays off", object_name(),
+                  cell_size.x, cell_size.y);
+        return false;
+    }
+    // The records of cell n stand at map_source[n]: one list per cell, or none before a bake.
+    const size_t cells = static_cast<size_t>(cell_count.x) * static_cast<size_t>(cell_count.y);
+    if (!map_source.empty() && map_source.size() != cells) {
+        log_error("map_generator on '{}': map_source has {} cells, cell_count [{}, {}] makes {}; streaming stays off",
+                  object_name(), map_source.size(), cell_count.x, cell_count.y, cells);
+        return false;
+    }
+    return true;
+}
+
+int map_generator::id_of(int column, int row) const {
+    // Far outside the grid every neighbour is outside it too: the id stops there rather than overflow.
+    const std::int64_t cx = static_cast<std::int64_t>(cell_count.x);
+    const std::int64_t cells = cx * static_cast<std::int64_t>(cell_count.y);
+    const std::int64_t id = column + row * cx;
+    return static_cast<int>(std::clamp<std::int64_t>(id, -(cx + 2), cells + cx + 2));
+}
+
 void map_generator::Awake() {
+    if (!grid_fits()) {
+        isWorking = false;
+        cell_count = Vec2(1);
+        map_source.clear();
+    }
     cell_size_decimal = Vec2(1.0f / cell_size.x, 1.0f / cell_size.y);
     if (isGenerate_in_forward_cells) {
         new_id_cells.assign(6, 0);
@@ -106,13 +148,13 @@ void map_generator::Awake() {
 int map_generator::cell_of(Vec3 p) const {
     const float fx = p.x * cell_size_decimal.x;
     const float fz = p.z * cell_size_decimal.y;
-    return cut(fx) + cut(fz) * cut(cell_count.x);
+    return id_of(cut(fx), cut(fz));
 }
 
 int map_generator::calculated_id_cell(Transform* t) const {
     if (!t) return 0;
     const Vec3 p = t->position();
-    return cut(p.x / cell_size.x) + cut(cell_count.x) * cut(p.z / cell_size.y);
+    return id_of(cut(p.x / cell_size.x), cut(p.z / cell_size.y));
 }
 
 void map_generator::fill_3x3(int id) {
@@ -418,11 +460,13 @@ void map_generator::make_spare() {
 // --- bake commands ---------------------------------------------------------------------------------
 
 void map_generator::Recreate_source() {
-    const int n = cut(cell_count.x * cell_count.y);
-    map_source.assign(static_cast<size_t>(std::max(n, 0)), Temp_map_sell_source{});
+    map_source.clear();
+    if (!grid_fits()) return;
+    map_source.assign(static_cast<size_t>(cell_count.x) * static_cast<size_t>(cell_count.y), Temp_map_sell_source{});
 }
 
 void map_generator::Generate_grid() {
+    if (!grid_fits()) return;
     App& app = game_object()->app();
     if (cell_parent) app.destroy_immediate(cell_parent.get());
     GameObject* parent = app.create_object("cell_parent", transform());

@@ -102,6 +102,9 @@ class map_generator : public CarLayerLink {
 
  private:
     int cell_of(Vec3 p) const;
+    int id_of(int column, int row) const;
+    // Logs what is wrong with the grid's size when it is not one.
+    bool grid_fits() const;
     bool is_cell(int id) const { return id >= 0 && static_cast<size_t>(id) < map_source.size(); }
     void fill_3x3(int id);
     void fill_sector_table(int id);

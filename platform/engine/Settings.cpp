@@ -45,6 +45,7 @@ const Rule* rule_for(std::string_view key) {
         {"store_second_game_package_id", {Rule::Text}},
         {"layers", {Rule::Table}},
         {"max_objects_per_load", {Rule::Whole, 1, 100000000}},
+        {"max_components_per_object", {Rule::Whole, 1, 100000000}},
     };
     auto it = rules.find(key);
     return it == rules.end() ? nullptr : &it->second;

@@ -26,6 +26,9 @@ struct AssetOnlyResolver : RefResolver {
         auto a = value.find("asset");
         if (value.contains("ref") || a == value.end() || !a->is_string())
             throw FieldError("only asset references {\"asset\": path} are allowed here, got " + json_excerpt(value));
+        // As strict as a scene's: a key of no meaning is a mistake to be told of, not skipped.
+        if (value.size() != 1)
+            throw FieldError("an asset reference is {\"asset\": \"Path/In/Resources\"}, got " + json_excerpt(value));
         AssetStore* s = store();
         std::string error;
         Asset* asset = s ? s->load(a->get<std::string>(), &error) : nullptr;

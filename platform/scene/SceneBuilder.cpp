@@ -172,6 +172,8 @@ std::string SceneBuilder::error_text() const {
 SceneBuilder::SceneBuilder(App& app) : app_(app), store_(app.service<AssetStore>()) {
     const int limit = Settings::get_int("max_objects_per_load", kDefaultMaxObjects);
     max_objects_ = limit > 0 ? limit : kDefaultMaxObjects;
+    const int components = Settings::get_int("max_components_per_object", kDefaultMaxComponents);
+    max_components_ = components > 0 ? components : kDefaultMaxComponents;
     app_.begin_build();
 }
 
@@ -255,8 +257,18 @@ GameObject* SceneBuilder::build_plain(const JsonNode& e, Transform* parent, cons
         if (!cs->is_array()) {
             error(scope, path_of(go), "", "", "\"components\" must be a list", w, "components");
         } else {
-            for (size_t i = 0; i < cs->size(); ++i)
+            for (size_t i = 0; i < cs->size(); ++i) {
+                // Each component costs every frame; far more than any object needs is broken data.
+                if (go->components().size() >= static_cast<size_t>(max_components_)) {
+                    error(scope, path_of(go), "", "",
+                          fmt::format("the object lists {} components, more than the {} an object may have (setting "
+                                      "max_components_per_object); the rest are not added",
+                                      cs->size(), max_components_),
+                          w, "components");
+                    break;
+                }
                 add_component(go, (*cs)[i], scope, where(w, "components", static_cast<long>(i)));
+            }
         }
     }
     if (const JsonNode* ch = e.find("children")) {

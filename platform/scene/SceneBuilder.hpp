@@ -23,6 +23,8 @@ class SceneBuilder {
  public:
     // Objects one load may make, unless the setting "max_objects_per_load" says otherwise.
     static constexpr int kDefaultMaxObjects = 200000;
+    // Components one object may have, unless the setting "max_components_per_object" says otherwise.
+    static constexpr int kDefaultMaxComponents = 1000;
 
     explicit SceneBuilder(App& app);  // opens a build
     ~SceneBuilder();                  // an unfinished build is rolled back
@@ -102,6 +104,7 @@ class SceneBuilder {
     bool open_ = true;
     int objects_built_ = 0;
     int max_objects_ = kDefaultMaxObjects;
+    int max_components_ = kDefaultMaxComponents;
     bool over_limit_ = false;
     std::deque<Scope> scopes_;  // stable addresses for pending fields
     std::deque<Where> wheres_;

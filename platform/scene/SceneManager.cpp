@@ -144,21 +144,27 @@ App* app_or_log() {
 }
 
 // Loads every template and asset the document names, so that a broken one is found while the old
-// scene still runs. Object entries name templates; {"asset": path} may stand anywhere in fields.
-bool preload(AssetStore& store, const JsonNode& n, bool entry, std::unordered_set<std::string>& seen,
-             std::string* error) {
+// scene still runs. Object entries name templates; {"asset": path} may stand anywhere in fields. A
+// failure names the file that named what failed.
+bool preload(AssetStore& store, const JsonNode& n, bool entry, const std::string& file,
+             std::unordered_set<std::string>& seen, std::string* error) {
     if (n.is_array()) {
         for (const JsonNode& v : n)
-            if (!preload(store, v, entry, seen, error)) return false;
+            if (!preload(store, v, entry, file, seen, error)) return false;
         return true;
     }
     if (!n.is_object()) return true;
     auto load = [&](std::string_view path, bool is_template) {
         if (!seen.insert(std::string(path)).second) return true;
         Asset* a = store.load(path, error);
-        if (!a) return false;
-        if (auto* t = dynamic_cast<Template*>(a)) return preload(store, t->tree()->root(), true, seen, error);
-        if (is_template && error) *error = "'" + std::string(path) + "' is not a template";
+        if (!a) {
+            if (error) *error += " (named in " + file + ")";
+            return false;
+        }
+        if (auto* t = dynamic_cast<Template*>(a))
+            return preload(store, t->tree()->root(), true, t->source.empty() ? "template " + t->path : t->source, seen,
+                           error);
+        if (is_template && error) *error = "'" + std::string(path) + "' is not a template (named in " + file + ")";
         return !is_template;
     };
     if (const JsonNode* a = n.find("asset"); a && a->is_string() && n.size() == 1) return load(a->as_string(), false);
@@ -166,7 +172,7 @@ bool preload(AssetStore& store, const JsonNode& n, bool entry, std::unordered_se
         if (const JsonNode* t = n.find("template"); t && t->is_string() && !load(t->as_string(), true)) return false;
     for (const JsonNode& m : n) {
         const bool entries = entry && (m.key() == "children" || m.key() == "objects");
-        if (!preload(store, m, entries, seen, error)) return false;
+        if (!preload(store, m, entries, file, seen, error)) return false;
     }
     return true;
 }
@@ -184,7 +190,7 @@ void request(int index, const SceneEntry& e) {
         std::unordered_set<std::string> seen;
         if (!read_text_file(file, text, &why) || !doc->parse(text, file, &why) ||
             !check_scene_document(doc->root(), file, &why) ||
-            !preload(app->service<AssetStore>(), *doc->root().find("objects"), true, seen, &why)) {
+            !preload(app->service<AssetStore>(), *doc->root().find("objects"), true, file, seen, &why)) {
             log_error("Scene '{}' failed to load: {}; the current scene keeps running", name, why);
             return false;
         }

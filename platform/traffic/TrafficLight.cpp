@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/traffic/TrafficNetwork.hpp"
 
 namespace qn {
@@ -18,6 +19,13 @@ void TrafficLight::bind(Binder<TrafficLight>& b) {
 
 void TrafficLight::Start() {
     if (!network) network = TrafficNetwork::find();
+    const TrafficNetwork* n = network.get();
+    if (n && (crossing < 0 || static_cast<size_t>(crossing) >= n->crossings.size())) {
+        log_error("TrafficLight on '{}': crossing {} is not one of the {} crossings of its network; it shows green",
+                  object_name(), crossing, n->crossings.size());
+    }
+    if (axis != 0 && axis != 1)
+        log_error("TrafficLight on '{}': axis {} is neither 0 (x) nor 1 (z)", object_name(), axis);
 }
 
 void TrafficLight::Update() {

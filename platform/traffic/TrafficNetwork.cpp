@@ -40,6 +40,7 @@ TrafficNetwork* TrafficNetwork::find() { return App::current().find_object_of_ty
 // stay (a driver stops there and its spawner takes it back) but are counted and reported once.
 void TrafficNetwork::check() {
     int dropped = 0;
+    int unknown_crossings = 0;
     dead_ends_ = 0;
     std::vector<bool> reached(waypoints.size(), false);
     for (size_t i = 0; i < waypoints.size(); ++i) {
@@ -59,10 +60,19 @@ void TrafficNetwork::check() {
         for (int n : w.next) reached[n] = true;
         if (w.next.empty()) ++dead_ends_;
         if (!std::isfinite(w.speed_limit) || w.speed_limit < 0) w.speed_limit = 0;
-        if (w.stop_crossing >= static_cast<int>(crossings.size())) w.stop_crossing = -1;
+        if (w.stop_crossing >= static_cast<int>(crossings.size()) || w.stop_crossing < -1) {
+            w.stop_crossing = -1;
+            ++unknown_crossings;
+        }
     }
     const auto unreached = std::count(reached.begin(), reached.end(), false);
     if (dropped > 0) log_warning("Traffic: {} lane links that cannot be driven were dropped", dropped);
+    if (unknown_crossings > 0) {
+        log_warning(
+            "Traffic: {} waypoints wait for a crossing the network does not have ({} crossings); they do not "
+            "wait",
+            unknown_crossings, crossings.size());
+    }
     if (dead_ends_ > 0) log_warning("Traffic: {} waypoints lead nowhere; drivers stop there", dead_ends_);
     if (!waypoints.empty() && unreached == static_cast<long>(waypoints.size()))
         log_warning("Traffic: no waypoint leads to another");

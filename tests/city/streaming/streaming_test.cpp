@@ -141,6 +141,48 @@ TEST_F(Streaming, WindowCellsByPosition) {
     }
 }
 
+TEST_F(Streaming, AGridThatIsNoGridIsRefusedAndFarPositionsFindNoCell) {
+    struct Case {
+        const char* name;
+        Vec2 count, size;
+        size_t cells;  // records in map_source
+        const char* says;
+    } cases[] = {
+        {"huge", {2e9f, 2e9f}, {10, 10}, 0, "cell_count [2000000000, 2000000000] is no grid"},
+        {"negative", {-1, 40}, {10, 10}, 0, "cell_count [-1, 40] is no grid"},
+        {"too many cells", {100000, 100000}, {10, 10}, 0, "from 1 to 4096"},
+        {"a part cell", {4.5f, 4}, {10, 10}, 0, "is no grid"},
+        {"no cell size", {4, 4}, {0, 10}, 0, "cell_size [0, 10] is not a size"},
+        {"records for another grid", {4, 4}, {10, 10}, 15, "map_source has 15 cells, cell_count [4, 4] makes 16"},
+        {"sound", {4, 4}, {10, 10}, 16, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_capture::clear();
+        GameObject* go = app.create_object("Streamer");
+        app.begin_build();
+        gen = go->add_component<map_generator>();
+        gen->cell_count = c.count;
+        gen->cell_size = c.size;
+        gen->max_gen_heigh = 100;
+        gen->pre_target = player;
+        gen->map_source.resize(c.cells);
+        app.end_build();
+        EXPECT_EQ(gen->isWorking, c.says == nullptr);
+        if (c.says) {
+            EXPECT_EQ(log_capture::count(c.says), 1);
+            EXPECT_TRUE(log_capture::contains("streaming stays off"));
+        }
+        // Far off in every direction the cell ids stay in range (the sanitizer watches the sums).
+        for (Vec3 p : {Vec3(1e12f, 0, 1e12f), Vec3(-1e12f, 0, -1e12f), Vec3(15, 0, 3e9f)}) {
+            at(p.x, p.z);
+            frames(25);
+            EXPECT_EQ(placed(), 0);
+        }
+        app.destroy_immediate(go);
+    }
+}
+
 TEST_F(Streaming, HeightBandEndsCountAsInside) {
     make();
     put({5});

@@ -111,12 +111,15 @@ TEST_F(MaterialTest, MaterialAndSpriteAssetsFromJson) {
         R"({"floats": {"_X": "1"}})",
         R"({"colors": [1, 0, 0]})",
         R"({"textures": {"_MainTex": {"asset": "Textures/none"}}})",
+        R"({"textures": {"_MainTex": {"asset": "Textures/icons", "tint": 1}}})",  // a key a scene would refuse
     };
     for (const char* j : bad_materials) EXPECT_THROW(Material::load(Json::parse(j), "M"), FieldError) << j;
     const char* bad_sprites[] = {
         R"({"pixelsPerUnit": 0})",
         R"({"rect": {"x": 0, "y": 0, "width": -1, "height": 2}})",
         R"({"border": [0, 0, 0, 0]})",
+        R"({"texture": {"asset": "Textures/icons", "ref": "/A"}})",
+        R"({"texture": {"asset": "Textures/icons", "size": 2}})",
     };
     for (const char* j : bad_sprites) EXPECT_THROW(Sprite::load(Json::parse(j), "S"), FieldError) << j;
 }

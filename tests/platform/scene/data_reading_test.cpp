@@ -180,8 +180,18 @@ TEST_F(EveryReader, SettingsTextsIndexAndAssetsRefuseBrokenTextWithTheFileNamed)
 }
 
 TEST_F(EveryReader, AnEndOfFrameLoadThatCannotBeReadKeepsTheCurrentSceneRunning) {
-    dir.write("scenes/index.json", R"({"scenes": [{"name": "Home", "file": "Home.json"}, {"name": "Far", "file": "Far.json"},
-        {"name": "Broken", "file": "Broken.json"}, {"name": "Gone", "file": "Gone.json"}, {"name": "Sub", "file": "in/Sub.json"}]})");
+    dir.write("scenes/index.json",
+              R"({"scenes": [{"name": "Home", "file": "Home.json"}, {"name": "Far", "file": "Far.json"},
+        {"name": "Broken", "file": "Broken.json"}, {"name": "Gone", "file": "Gone.json"}, {"name": "Sub", "file": "in/Sub.json"},
+        {"name": "BadPath", "file": "BadPath.json"}, {"name": "BadInTemplate", "file": "BadInTemplate.json"}]})");
+    // A path no asset can have, in a scene's field and inside a template.
+    dir.write(
+        "scenes/BadPath.json",
+        R"({"objects": [{"name": "P", "components": [{"type": "ScProbe", "fields": {"sound": {"asset": "a\\b"}}}]}]})");
+    dir.write("scenes/BadInTemplate.json", R"({"objects": [{"template": "Prefabs/Odd"}]})");
+    dir.write(
+        "Resources/Prefabs/Odd.json",
+        R"({"type": "Template", "object": {"components": [{"type": "ScProbe", "fields": {"sound": {"asset": "../up"}}}]}})");
     dir.write("scenes/Home.json", R"({"objects": [{"name": "Home"}]})");
     // A number past the double range two templates down, and in an asset a field refers to.
     dir.write("scenes/Far.json", R"({"objects": [{"name": "Far", "children": [{"template": "Prefabs/Outer"}]}]})");
@@ -201,12 +211,17 @@ TEST_F(EveryReader, AnEndOfFrameLoadThatCannotBeReadKeepsTheCurrentSceneRunning)
     for (const Case& c : std::vector<Case>{{"Far", "Inner.json: broken JSON: number overflow parsing '1e400'"},
                                            {"Broken", "Broken.json: broken JSON"},
                                            {"Gone", "cannot read"},
-                                           {"Sub", "Huge.json: broken JSON"}}) {
+                                           {"Sub", "Huge.json: broken JSON"},
+                                           {"BadPath", "bad asset path 'a\\b' (named in "},
+                                           {"BadInTemplate", "bad asset path '../up' (named in "}}) {
         SCOPED_TRACE(c.scene);
         log_capture::clear();
         SceneManager::load_scene(c.scene);
         app.step();
         EXPECT_TRUE(log_capture::contains(c.expected));
+        if (std::string(c.scene).starts_with("Bad"))
+            EXPECT_TRUE(log_capture::contains(c.scene == std::string("BadPath") ? "scenes/BadPath.json)"
+                                                                                : "Prefabs/Odd.json)"));
         EXPECT_EQ(log_capture::count("the current scene keeps running"), 1);
         EXPECT_TRUE(app.find_by_path("/Home"));
         EXPECT_EQ(SceneManager::active_scene_name(), "Home");
@@ -262,6 +277,26 @@ TEST_F(EveryReader, NestedTemplateInstancesAreCountedAsTheyExpandAndRefusedPastT
     // Within the limit the same files load.
     EXPECT_TRUE(SceneManager::load_scene_json_now(R"({"objects": [{"template": "Prefabs/L6"}]})", "some.json", &error)) << error;
     EXPECT_EQ(app.object_count(), 1u + 10 + 100 + 1000);
+}
+
+TEST_F(EveryReader, AnObjectWithMoreComponentsThanTheLimitIsRefused) {
+    Settings::set("max_components_per_object", 4);  // the transform and three more
+    const auto scene = [](int probes) {
+        std::string list;
+        for (int i = 0; i < probes; ++i) list += std::string(i ? ", " : "") + R"({"type": "ScProbe"})";
+        return R"({"objects": [{"name": "Heap", "components": [)" + list + "]}]}";
+    };
+    std::string error;
+    EXPECT_FALSE(SceneManager::load_scene_json_now(scene(4000), "heap.json", &error));
+    EXPECT_NE(error.find("heap.json: object '/Heap': the object lists 4000 components, more than the 4 an object may "
+                         "have (setting max_components_per_object)"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("errors:"), std::string::npos) << "said once: " << error;
+    app.step();
+    EXPECT_EQ(app.object_count(), 0u);
+    EXPECT_TRUE(SceneManager::load_scene_json_now(scene(3), "some.json", &error)) << error;
+    EXPECT_EQ(app.find_by_path("/Heap")->components().size(), 4u);
 }
 
 }  // namespace

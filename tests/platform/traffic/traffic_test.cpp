@@ -6,6 +6,7 @@
 #include "platform/register.hpp"
 #include "platform/traffic/LaneNavigation.hpp"
 #include "platform/traffic/TrafficDriver.hpp"
+#include "platform/traffic/TrafficLight.hpp"
 #include "platform/traffic/TrafficNetwork.hpp"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,34 @@ TEST(TrafficNetworkCheck, DropsUndrivableLinksAndCountsDeadEnds) {
     EXPECT_EQ(net->dead_ends(), 2);
     EXPECT_TRUE(log_capture::contains("Traffic: 4 lane links that cannot be driven were dropped"));
     EXPECT_TRUE(log_capture::contains("Traffic: 2 waypoints lead nowhere; drivers stop there"));
+    EXPECT_TRUE(
+        log_capture::contains("Traffic: 1 waypoints wait for a crossing the network does not have (0 crossings)"));
+}
+
+TEST(TrafficLights, ALightOnACrossingTheNetworkLacksSaysSo) {
+    App app({.seed = 1, .echo_log = false});
+    register_platform_classes();
+    auto* net = app.create_object("Roads")->add_component<TrafficNetwork>();
+    net->crossings.resize(100);
+    struct Case {
+        int crossing, axis;
+        const char* says;
+    } cases[] = {{99999, 0, "crossing 99999 is not one of the 100 crossings"},
+                 {-1, 1, "crossing -1 is not one of the 100 crossings"},
+                 {3, 2, "axis 2 is neither 0 (x) nor 1 (z)"},
+                 {99, 1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.crossing);
+        log_capture::clear();
+        GameObject* go = app.create_object("Light");
+        auto* light = go->add_component<TrafficLight>();
+        light->crossing = c.crossing;
+        light->axis = c.axis;
+        app.step(0.02f);
+        if (c.says) EXPECT_EQ(log_capture::count(c.says), 1);
+        else EXPECT_FALSE(log_capture::contains("TrafficLight"));
+        app.destroy_immediate(go);
+    }
 }
 
 // A driver on a straight lane along +z, with a light at z = 60; its car moves as the test says.
