@@ -84,6 +84,8 @@ class Collider : public Component {
     Mat4 synced_{0.0f};
     Vec3 synced_scale_{1, 1, 1};
     size_t list_index_ = SIZE_MAX;
+    size_t solid_index_ = SIZE_MAX;     // in its body's parts
+    size_t watch_index_ = SIZE_MAX;     // in the colliders watched on its transform
     btDbvtNode* query_leaf_ = nullptr;  // in the world's query trees
     bool huge_ = false;                 // too big for the trees: tested by every query
     bool degenerate_ = false;

@@ -105,6 +105,8 @@ PhysicsWorld::~PhysicsWorld() {
         std::vector<Collider*> parts;
         parts.swap(b->solids_);
         b->clear_compound();
+        b->retired_shapes_.clear();
+        for (Collider* c : parts) c->solid_index_ = SIZE_MAX;
         for (Collider* c : parts) {
             unplace_collider(c);
             c->world_ = nullptr;
@@ -213,13 +215,11 @@ void PhysicsWorld::place_collider(Collider* c) {
         c->synced_ = chain;
         c->body_pos_ = glm::abs(b->transform()->lossy_scale()) * Vec3(chain * Vec4(c->center_, 1));
         c->body_rot_ = normalized(rot);
+        c->solid_index_ = b->solids_.size();
         b->solids_.push_back(c);
         // Taken in at the next query, step or look at the body: a thousand parts arriving one by one
         // cost one rebuild of the body's shape, not a thousand.
-        if (!b->mass_pending_) {
-            b->mass_pending_ = true;
-            mass_pending_.push_back(b);
-        }
+        ask_mass_update(b);
         return;
     }
     c->synced_ = t->local_to_world_matrix();
@@ -265,13 +265,17 @@ void PhysicsWorld::unplace_collider(Collider* c) {
         own_.pop_back();
         c->list_index_ = SIZE_MAX;
         if (b) std::erase(b->triggers_, c);
-    } else if (b) {
-        auto it = std::find(b->solids_.begin(), b->solids_.end(), c);
-        if (it != b->solids_.end()) {
-            b->solids_.erase(it);
-            update_mass(b);
-        }
+    } else if (b && c->solid_index_ < b->solids_.size() && b->solids_[c->solid_index_] == c) {
+        // As parts arrive, so they leave: the shape is rebuilt once, at the next query, step or look at
+        // the body, and until then it holds the part's shape.
+        Collider* last = b->solids_.back();
+        b->solids_[c->solid_index_] = last;
+        last->solid_index_ = c->solid_index_;
+        b->solids_.pop_back();
+        if (c->bt_shape_) b->retired_shapes_.push_back(std::move(c->bt_shape_));
+        ask_mass_update(b);
     }
+    c->solid_index_ = SIZE_MAX;
     c->bt_shape_.reset();
     c->body_ = nullptr;
     c->geom_ = ShapeGeom{};
@@ -347,10 +351,17 @@ void PhysicsWorld::settle(const Rigidbody* b) {
     if (b->mass_pending_) update_mass(const_cast<Rigidbody*>(b));
 }
 
+void PhysicsWorld::ask_mass_update(Rigidbody* b) {
+    if (b->mass_pending_) return;
+    b->mass_pending_ = true;
+    mass_pending_.push_back(b);
+}
+
 void PhysicsWorld::update_mass(Rigidbody* b) {
     b->mass_pending_ = false;
     ++body_shape_builds_;
     const bool com_moved = b->rebuild_mass();
+    b->retired_shapes_.clear();
     b->apply_gravity(gravity_);
 
     // The object stays where it is; the body's origin follows the centre of mass.
@@ -435,6 +446,8 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     parts.insert(parts.end(), b->triggers_.begin(), b->triggers_.end());
     // The parts leave all at once: the shape is emptied first, not rebuilt as each one goes.
     b->clear_compound();
+    b->retired_shapes_.clear();
+    for (Collider* c : b->solids_) c->solid_index_ = SIZE_MAX;
     b->solids_.clear();
     std::vector<WheelCollider*> wheels(b->wheels_);
     for (WheelCollider* w : wheels) {
@@ -598,14 +611,24 @@ void PhysicsWorld::watch(Transform* t, Collider* c, Rigidbody* b) {
         t->set_watcher(this, slot);
     }
     Watched& w = watched_[t->watch_slot()];
-    if (c) w.colliders.push_back(c);
+    if (c) {
+        c->watch_index_ = w.colliders.size();
+        w.colliders.push_back(c);
+    }
     if (b) w.bodies.push_back(b);
 }
 
 void PhysicsWorld::unwatch(Transform* t, Collider* c, Rigidbody* b) {
     if (t->watcher() != this) return;
     Watched& w = watched_[t->watch_slot()];
-    if (c) std::erase(w.colliders, c);
+    // A thousand colliders on one object leave one by one: each must cost the same.
+    if (c && c->watch_index_ < w.colliders.size() && w.colliders[c->watch_index_] == c) {
+        Collider* last = w.colliders.back();
+        w.colliders[c->watch_index_] = last;
+        last->watch_index_ = c->watch_index_;
+        w.colliders.pop_back();
+        c->watch_index_ = SIZE_MAX;
+    }
     if (b) std::erase(w.bodies, b);
     if (!w.colliders.empty() || !w.bodies.empty()) return;
     // A slot still listed as moved is looked at once more when it is taken again: harmless.

@@ -136,6 +136,8 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void unplace_collider(Collider* c);
     void update_own_object(Collider* c);
     void rebuild_compound(Rigidbody* b);
+    // The body's shape and mass are rebuilt before anything next reads them.
+    void ask_mass_update(Rigidbody* b);
     void update_mass(Rigidbody* b);
     void settle_masses();
     void set_body_pose(Rigidbody* b, Vec3 pos, Quat rot, bool teleport);

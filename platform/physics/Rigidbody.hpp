@@ -10,6 +10,7 @@
 #include <vector>
 
 class btRigidBody;
+class btCollisionShape;
 class btCompoundShape;
 struct btDbvtNode;
 
@@ -122,7 +123,9 @@ class Rigidbody : public Component {
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> bt_body_;
-    std::vector<Collider*> solids_;  // in the order of the compound's children
+    std::vector<Collider*> solids_;  // in the order of the compound's children once the shape is rebuilt
+    // Shapes of parts that left, kept until the compound that still holds them is rebuilt.
+    std::vector<std::unique_ptr<btCollisionShape>> retired_shapes_;
     std::vector<Collider*> triggers_;
     std::vector<WheelCollider*> wheels_;
     std::unique_ptr<WheelVehicle> vehicle_;

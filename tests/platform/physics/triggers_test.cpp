@@ -209,3 +209,33 @@ TEST_F(PhysicsTest, ManyCollidersOnOneBodyBuildItsShapeOnce) {
     EXPECT_LE(app.service<PhysicsWorld>().body_shape_builds() - before, uint64_t{3});
     EXPECT_NEAR(crate->transform()->position().y, 0.25f, 0.02f);  // the half-metre boxes rest on the floor
 }
+
+// And as they arrive, so they leave: a body switched off, or a few of its parts taken away, builds its
+// shape once, whatever the number of parts.
+TEST_F(PhysicsTest, ManyCollidersLeavingOneBodyBuildItsShapeOnce) {
+    constexpr int kColliders = 3000;
+    floor();
+    GameObject* crate = object("Crate", {0, 0.3f, 0});
+    Rigidbody* rb = body(crate);
+    std::vector<BoxCollider*> parts;
+    for (int i = 0; i < kColliders; ++i) {
+        parts.push_back(box(crate, {0.5f, 0.5f, 0.5f}));
+        parts.back()->set_center({i % 2 ? 1.0f : -1.0f, 0, 0});
+    }
+    steps(2);
+    PhysicsWorld& world = app.service<PhysicsWorld>();
+    uint64_t before = world.body_shape_builds();
+    // Every other part on the -x side goes: the centre of mass moves to +x.
+    for (int i = 0; i < kColliders; i += 2) parts[static_cast<size_t>(i)]->set_enabled(false);
+    EXPECT_NEAR(rb->center_of_mass().x, 1, 1e-4f);
+    steps(2);
+    EXPECT_LE(world.body_shape_builds() - before, uint64_t{2});
+    before = world.body_shape_builds();
+    crate->set_active(false);
+    crate->set_active(true);
+    steps(2);
+    EXPECT_LE(world.body_shape_builds() - before, uint64_t{3});
+    EXPECT_NEAR(rb->center_of_mass().x, 1, 1e-4f);
+    app.destroy(crate);
+    steps(1);
+}
