@@ -1,4 +1,4 @@
-#include "missions/kit/Mission_Cameras.hpp"
+#include "player/cameras/Mission_Cameras.hpp"
 
 #include "core/hub/GameUI.hpp"
 #include "core/hub/UI_element.hpp"
