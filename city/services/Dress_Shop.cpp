@@ -209,7 +209,8 @@ void Dress_Shop::Button_Switch_panel(int id_button) {
         if (Player_body* body = scr_Player_body.get()) body->Load_Clothes();
         id_button = 0;
     }
-    if (static_cast<size_t>(id_button) >= panels_shop_type.size() || !panels_shop_type[static_cast<size_t>(id_button)]) {
+    if (static_cast<size_t>(id_button) >= panels_shop_type.size() ||
+        !panels_shop_type[static_cast<size_t>(id_button)]) {
         log_error("Dress_Shop on '{}': no panel {}", object_name(), id_button);
         return;
     }
@@ -245,7 +246,8 @@ void Dress_Shop::Button_Switch_clothe(int id_button) {
     }
     const bool have = owned(prefix(id_change_shop) + std::to_string(id_button));
     const size_t module = have ? 4 : 3;
-    if (Text* t = buy_text.get(); t && module < localization_modules.size()) t->text = localization_modules[module].name;
+    if (Text* t = buy_text.get(); t && module < localization_modules.size())
+        t->text = localization_modules[module].name;
     const size_t sprite = have ? 1 : 0;
     if (Image* icon = buy_icon.get(); icon && sprite < buy_sprites.size()) icon->sprite = buy_sprites[sprite];
     GameObject* button = buy_button();

@@ -239,8 +239,8 @@ void Gas_Station::Calculate_costs() {
 
 void Gas_Station::Calculate_cost_slider(int id_slider) {
     if (id_slider != 0 && id_slider != 1) return;
-    const Slider* s = static_cast<size_t>(id_slider) < sliders.size() ? sliders[static_cast<size_t>(id_slider)].get()
-                                                                      : nullptr;
+    const Slider* s =
+        static_cast<size_t>(id_slider) < sliders.size() ? sliders[static_cast<size_t>(id_slider)].get() : nullptr;
     if (!s) {
         log_error("Gas_Station '{}': no slider {}", object_name(), id_slider);
         return;
@@ -273,8 +273,8 @@ void Gas_Station::Button_event(int id_button) {
         }
         Prefs::set_int("player_money", money - cost[i]);
         const std::string& key = dash->fuel_data.fuel_pp_key;
-        const float level = Prefs::get_float(key) +
-                            inverse_lerp(0.0f, dash->fuel_data.fuel_max_value, static_cast<float>(add_fuel[i]));
+        const float level =
+            Prefs::get_float(key) + inverse_lerp(0.0f, dash->fuel_data.fuel_max_value, static_cast<float>(add_fuel[i]));
         Prefs::set_float(key, std::min(level, 1.0f));
         if (UI_element* hub = scr_UI_element.get())
             if (Animator* fade = hub->anim_image_warp.get()) fade->Play("Location_black_long");

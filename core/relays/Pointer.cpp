@@ -47,7 +47,8 @@ void Pointer::fire(GameObject* entering) {
                 case m_int: deliver(target, name_taker, int_message); break;
                 case m_float: deliver(target, name_taker, float_message); break;
                 case m_object:
-                    deliver(target, name_taker, isSend_root_obj ? entering->transform()->root()->game_object() : entering);
+                    deliver(target, name_taker,
+                            isSend_root_obj ? entering->transform()->root()->game_object() : entering);
                     break;
                 case m_transform: break;
                 default: log_error("Pointer on '{}': unknown argument kind {}", object_name(), static_cast<int>(mode));

@@ -36,7 +36,8 @@ void Pointer_enter_exit::relay(Collider* other, bool entering) {
             case m_object: target->send_message(name_taker, entering ? who : game_object()); break;
             case m_transform: break;
             default:
-                log_error("Pointer_enter_exit on '{}': unknown argument kind {}", object_name(), static_cast<int>(mode));
+                log_error("Pointer_enter_exit on '{}': unknown argument kind {}", object_name(),
+                          static_cast<int>(mode));
         }
     }
 }

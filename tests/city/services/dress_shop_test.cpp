@@ -201,8 +201,8 @@ TEST_F(ClothesShop, BuyingAndWearing) {
         shop->Button_buy();
         EXPECT_EQ(Prefs::get_int("player_money"), c.money_after);
         EXPECT_EQ(Prefs::get_int(owned_key), 1);
-        const std::string worn = c.worn_key == "id_header" ? Prefs::get_string(c.worn_key)
-                                                           : std::to_string(Prefs::get_int(c.worn_key));
+        const std::string worn =
+            c.worn_key == "id_header" ? Prefs::get_string(c.worn_key) : std::to_string(Prefs::get_int(c.worn_key));
         EXPECT_EQ(worn, c.worn_value);
         EXPECT_EQ(Prefs::get_string("id_complete_aim"), c.aim);
         EXPECT_FALSE(buy->active_self());

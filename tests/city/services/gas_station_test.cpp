@@ -92,7 +92,8 @@ class GasStation : public ::testing::Test {
         w.dash->Set_fuel_data(f);
         DashboardInputs::fuel_current = level;
         if (!f.fuel_pp_key.empty()) Prefs::set_float(f.fuel_pp_key, level);
-        if (!UI_element::player_vehicles_current) UI_element::player_vehicles_current = w.app.create_object("Car_in_use");
+        if (!UI_element::player_vehicles_current)
+            UI_element::player_vehicles_current = w.app.create_object("Car_in_use");
     }
     void phone(bool open) { w.calls->set_active(open); }
     GameObject* spawn_car(Vec3 at) {
@@ -310,8 +311,8 @@ TEST_F(GasStation, PumpsAndArrivalsThatDoNotExist) {
     station->Take_Message(nullptr);
     EXPECT_FALSE(station->isParking);
     // A two-wheeler skips the parking and never shows the spot.
-    GameObject* bike = instantiate(Resources::load_template("Prefabs/Vehicles/Player_bikes/Scooter"),
-                                   Vec3{30, 0.5f, 0}, identity_quat());
+    GameObject* bike = instantiate(Resources::load_template("Prefabs/Vehicles/Player_bikes/Scooter"), Vec3{30, 0.5f, 0},
+                                   identity_quat());
     station->Take_Message(bike);
     station->Take_additional_Message(0);
     EXPECT_FALSE(station->isParking);

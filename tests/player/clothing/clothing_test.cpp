@@ -43,13 +43,12 @@ class Clothing : public ::testing::Test {
             Resources::add_from_json("Materials/male_" + std::to_string(n), Json{{"type", "Material"}});
         // Items sit a little above and ahead of the head point in their own templates.
         for (const char* name : {"Cap_1", "Cap_2", "Hat_1", "Hat_3"})
-            Resources::add_from_json(
-                std::string("Prefabs/Custimization/") + name,
-                Json{{"type", "Template"},
-                     {"object",
-                      {{"name", name},
-                       {"transform", {{"position", {0, 0.1, 0.05}}}},
-                       {"children", Json::array({Json{{"name", "Brim"}}})}}}});
+            Resources::add_from_json(std::string("Prefabs/Custimization/") + name,
+                                     Json{{"type", "Template"},
+                                          {"object",
+                                           {{"name", name},
+                                            {"transform", {{"position", {0, 0.1, 0.05}}}},
+                                            {"children", Json::array({Json{{"name", "Brim"}}})}}}});
         player = app.create_object("Player");
         player->transform()->set_position({10, 0, 20});
         GameObject* figure = app.create_object("Figure", player->transform());
