@@ -105,10 +105,8 @@ void Progr_static_buildings::Chose_build(int id_button) {
 void Progr_static_buildings::Enable_in_minimap(bool isActive) {
     const size_t i = static_cast<size_t>(choice);
     if (Map_manager* map = scr_Map_manager.get(); map && i < id_in_map.size()) {
-        if (isActive)
-            map->Place_in_border(id_in_map[i]);
-        else
-            map->UnPlace_in_border(id_in_map[i]);
+        if (isActive) map->Place_in_border(id_in_map[i]);
+        else map->UnPlace_in_border(id_in_map[i]);
     }
     set_shown(panel_choise, false);
 }

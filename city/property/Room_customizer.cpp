@@ -184,10 +184,8 @@ void Room_customizer::OnDisable() {
     // The interior is going away: its panel, out in the HUD, goes with it.
     bool going = false;
     for (Transform* t = transform(); t && !going; t = t->parent()) going = t->game_object()->is_destroying();
-    if (going)
-        destroy(holder->game_object());
-    else
-        holder->set_parent(transform(), true);
+    if (going) destroy(holder->game_object());
+    else holder->set_parent(transform(), true);
 }
 
 void Room_customizer::EditMode() {
@@ -348,8 +346,7 @@ void Room_customizer::take_request() {
     }
     scr_Room_furniture = piece;
     if (!material.empty()) {
-        if (auto* m = Resources::load<Material>(std::string(kMaterialFolder) + material))
-            piece->Set_new_material(m);
+        if (auto* m = Resources::load<Material>(std::string(kMaterialFolder) + material)) piece->Set_new_material(m);
     }
     Get_sources();
     piece->Enable_anim();
@@ -428,10 +425,8 @@ void Room_customizer::placement_test() {
     RaycastHit hit;
     const bool got = Physics::BoxCast(footprint_centre() + kUp * 8.f, half_box, kDown, hit, target->rotation(), 100,
                                       temp_layer_mask);
-    if (isEnable_raycast_place)
-        test_small(got ? &hit : nullptr);
-    else
-        test_large(got ? &hit : nullptr);
+    if (isEnable_raycast_place) test_small(got ? &hit : nullptr);
+    else test_large(got ? &hit : nullptr);
 }
 
 void Room_customizer::test_small(const RaycastHit* hit) {
@@ -532,9 +527,7 @@ void Room_customizer::Buton_events(int id_event) {
                 mouse_pos_old = ray.origin;
             }
             return;
-        case 1:
-            isMoved = false;
-            return;
+        case 1: isMoved = false; return;
         case 2:
             if (!held) return;
             play(0);
@@ -543,14 +536,11 @@ void Room_customizer::Buton_events(int id_event) {
         case 3:
             if (held) place();
             return;
-        case 4:
-            cancel();
-            return;
+        case 4: cancel(); return;
         case 5:
             if (held) sell();
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -777,7 +767,6 @@ void Room_customizer::Generate_grid() {
     }
 }
 
-
 // ---- saved furniture ----
 
 namespace {
@@ -928,20 +917,21 @@ Room_furniture* Room_customizer::load_piece(const std::vector<std::string>& fiel
     Room_furniture* piece = go ? go->get_component<Room_furniture>() : nullptr;
     Room_Sources* tab = piece ? room_of(piece) : nullptr;
     if (!tab) {
-        log_error("Room_customizer: the furniture record \"{}\" names '{}', which is no piece of these rooms; it stays "
-                  "in the save and is skipped",
-                  key, fields[3]);
+        log_error(
+            "Room_customizer: the furniture record \"{}\" names '{}', which is no piece of these rooms; it stays "
+            "in the save and is skipped",
+            key, fields[3]);
         if (go) destroy_immediate(go);
         return nullptr;
     }
     piece->cost = price;
     if (!fields[5].empty()) {
-        if (auto* m = Resources::load<Material>(std::string(kMaterialFolder) + fields[5]))
-            piece->Set_new_material(m);
+        if (auto* m = Resources::load<Material>(std::string(kMaterialFolder) + fields[5])) piece->Set_new_material(m);
         else
-            log_warning("Room_customizer: the furniture record \"{}\" names the missing material '{}'; the piece "
-                        "keeps its own",
-                        key, fields[5]);
+            log_warning(
+                "Room_customizer: the furniture record \"{}\" names the missing material '{}'; the piece "
+                "keeps its own",
+                key, fields[5]);
     }
     Transform* root = piece->transform();
     root->set_parent(tab->transform(), false);
@@ -953,9 +943,10 @@ Room_furniture* Room_customizer::load_piece(const std::vector<std::string>& fiel
     for (const RaycastHit& h : Physics::RaycastAll(root->position() + kUp * 8.f, kDown, 100, Physics::kAllLayers))
         if (GameObject* o = object_of(h); o && o->name() == "Place_flor") on_floor = true;
     if (!on_floor) {
-        log_error("Room_customizer: the furniture record \"{}\" places '{}' outside the room; it stays in the save and "
-                  "is skipped",
-                  key, fields[3]);
+        log_error(
+            "Room_customizer: the furniture record \"{}\" places '{}' outside the room; it stays in the save and "
+            "is skipped",
+            key, fields[3]);
         destroy_immediate(go);
         return nullptr;
     }
@@ -973,8 +964,8 @@ bool Room_customizer::stand_on_support(Room_furniture* piece, bool height_on_any
     const bool got = Physics::Raycast(from, kDown, hit);
     if (was_on) body->set_enabled(true);
     if (!got) return false;
-    Room_furniture* support = hit.collider && object_of(hit)->layer() == kFurnitureLayer ? piece_of(hit.collider.get())
-                                                                                        : nullptr;
+    Room_furniture* support =
+        hit.collider && object_of(hit)->layer() == kFurnitureLayer ? piece_of(hit.collider.get()) : nullptr;
     if (support == piece) support = nullptr;
     if (!support && !height_on_any_hit) return false;
     Transform* root = piece->transform();
@@ -997,9 +988,10 @@ void Room_customizer::load_family(Family& f) {
         if (!Prefs::has_key(key)) {
             holes = true;
             if (++missing_run >= kMissingRunLimit) {
-                log_error("Room_customizer: \"{}\" says {} pieces, but no record is found from \"{}{}\" on; the list "
-                          "ends there",
-                          f.count_key, n, f.record_key, i + 1 - kMissingRunLimit);
+                log_error(
+                    "Room_customizer: \"{}\" says {} pieces, but no record is found from \"{}{}\" on; the list "
+                    "ends there",
+                    f.count_key, n, f.record_key, i + 1 - kMissingRunLimit);
                 break;
             }
             continue;
@@ -1011,8 +1003,9 @@ void Room_customizer::load_family(Family& f) {
         if (piece && f.small) stand_on_support(piece, false);
     }
     if (holes) {
-        log_error("Room_customizer: the furniture list \"{}\" is missing records; the {} found are saved again in order",
-                  f.count_key, f.list.size());
+        log_error(
+            "Room_customizer: the furniture list \"{}\" is missing records; the {} found are saved again in order",
+            f.count_key, f.list.size());
         rewrite_family(f);
     }
 }

@@ -40,7 +40,8 @@ void product::buy() {
     Prefs::set_int(h->product_key(id_obj), 1);
     h->start_routine("camerea_target");
     GameObject* bought = h->product[static_cast<size_t>(id_obj)].house_product.get();
-    if (Transform* marker = h->Enter_Circle.get(); marker && bought) marker->set_position(bought->transform()->position());
+    if (Transform* marker = h->Enter_Circle.get(); marker && bought)
+        marker->set_position(bought->transform()->position());
 }
 
 }  // namespace qn

@@ -8,7 +8,6 @@
 
 namespace qn {
 
-
 struct product_info {
     std::string name_product;
     Ref<GameObject> house_product;

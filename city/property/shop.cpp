@@ -90,7 +90,9 @@ void shop::button_shop(int id_button) {
     if (GameObject* panel = panel_shop.get()) panel->set_active(!panel->active_in_hierarchy());
 }
 
-void shop::recalculate_transform(Transform* rect) { Recalculate_length_RectTransform(dynamic_cast<RectTransform*>(rect)); }
+void shop::recalculate_transform(Transform* rect) {
+    Recalculate_length_RectTransform(dynamic_cast<RectTransform*>(rect));
+}
 
 void shop::Recalculate_length_RectTransform(RectTransform* rectTransform) {
     if (!rectTransform) return;

@@ -55,7 +55,10 @@ class Property : public PropertyWorld {
             GameObject* a = app.create_object("Addon_" + std::to_string(i), v->transform());
             a->transform()->set_local_position({static_cast<float>(i) * 3, 0, 4});
             addons.push_back(a);
-            villa->product.push_back({.name_product = "Addon " + std::to_string(i), .house_product = a, .icon_product = {}, .price_proguct = 100 * (i + 1)});
+            villa->product.push_back({.name_product = "Addon " + std::to_string(i),
+                                      .house_product = a,
+                                      .icon_product = {},
+                                      .price_proguct = 100 * (i + 1)});
         }
         GameObject* carrier = app.create_object("Carrier");
         carrier->transform()->set_position({50, 20, -20});
@@ -83,7 +86,8 @@ class Property : public PropertyWorld {
     std::vector<product*> entries() const {
         std::vector<product*> out;
         for (Transform* c : content->children())
-            if (auto* p = c->game_object()->get_component<product>(); p && !c->game_object()->is_destroying()) out.push_back(p);
+            if (auto* p = c->game_object()->get_component<product>(); p && !c->game_object()->is_destroying())
+                out.push_back(p);
         return out;
     }
 };
@@ -184,7 +188,8 @@ TEST_F(Property, TheOwnedBuildingsPanelColoursEachByItsFlag) {
         panel_b->get_money.push_back(100 * (i + 1));
     }
     panel_b->localization_module.resize(1);
-    for (int i = 0; i < 2; ++i) panel_b->localization_module[0].text_target.push_back(ui("For_sale", p->transform())->add_component<Text>());
+    for (int i = 0; i < 2; ++i)
+        panel_b->localization_module[0].text_target.push_back(ui("For_sale", p->transform())->add_component<Text>());
     Prefs::set_int("owned_1", 1);
     p->set_active(true);
     frames(1);

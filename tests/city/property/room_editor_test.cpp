@@ -95,14 +95,10 @@ TEST_F(RoomEditor, PlacingAgainstTheRoomAndOtherPieces) {
         float x, z;
         bool allowed;
     } cases[] = {
-        {"free floor", -1, -1, true},
-        {"against the east wall", 3, 0, true},
-        {"into the east wall", 4, 0, false},
-        {"against the north wall", -2, 3, true},
-        {"into the north wall", -2, 4, false},
-        {"onto the sofa", 0, 2, false},
-        {"half over the sofa", 0, 3, false},
-        {"beside the sofa", 1, 2, true},
+        {"free floor", -1, -1, true},          {"against the east wall", 3, 0, true},
+        {"into the east wall", 4, 0, false},   {"against the north wall", -2, 3, true},
+        {"into the north wall", -2, 4, false}, {"onto the sofa", 0, 2, false},
+        {"half over the sofa", 0, 3, false},   {"beside the sofa", 1, 2, true},
         {"outside the flat", 12, 0, false},
     };
     for (const Case& c : cases) {
@@ -303,7 +299,8 @@ TEST_F(RoomEditor, ScreenAnglesCountCounterClockwiseFromTheRight) {
         Vec2 to;
         float angle;
     } cases[] = {{{1, 0}, 0}, {{0, 1}, 90}, {{-1, 0}, 180}, {{0, -1}, 270}, {{1, -1}, 315}, {{0, 0}, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(Room_customizer::angleBetweenPoints({5, 5}, Vec2{5, 5} + c.to), c.angle, 1e-3);
+    for (const Case& c : cases)
+        EXPECT_NEAR(Room_customizer::angleBetweenPoints({5, 5}, Vec2{5, 5} + c.to), c.angle, 1e-3);
 }
 
 TEST_F(RoomEditor, ATabRightBelowTheCameraSendsItStraightUp) {
