@@ -98,7 +98,7 @@ TEST_F(RoomEditor, PlacingAgainstTheRoomAndOtherPieces) {
         {"free floor", -1, -1, true},          {"against the east wall", 3, 0, true},
         {"into the east wall", 4, 0, false},   {"against the north wall", -2, 3, true},
         {"into the north wall", -2, 4, false}, {"onto the sofa", 0, 2, false},
-        {"half over the sofa", 0, 3, false},   {"beside the sofa", 1, 2, true},
+        {"half over the sofa", 0, 3, false},   {"beside the sofa", -1, 2, true},
         {"outside the flat", 12, 0, false},
     };
     for (const Case& c : cases) {
@@ -185,12 +185,12 @@ TEST_F(RoomEditor, TooLittleMoneyBuysNothing) {
 TEST_F(RoomEditor, QuarterTurnsAreSaved) {
     edit();
     const int base = [&] {
-        buy("Chair", 50, -3, 3);
+        buy("Chair", 50, -3, 0);
         return turns_of("furn_lar", 0);
     }();
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
-        buy("Chair", 50, -3 + static_cast<float>(k), 3, k);
+        buy("Chair", 50, -3 + static_cast<float>(k), 0, k);
         EXPECT_EQ(turns_of("furn_lar", k), (base + k) % 4);
     }
 }
@@ -198,9 +198,9 @@ TEST_F(RoomEditor, QuarterTurnsAreSaved) {
 TEST_F(RoomEditor, SmallPiecesStandOnSetPiecesOnly) {
     edit();
     Room_furniture* stand = buy("Nightstand", 80, -2, 3);
-    buy("Sofa", 300, 1, 3);
+    buy("Sofa", 300, -3, 0);
     Room_furniture* lamp = request("Lamp", 40);
-    move_to(1, 3);
+    move_to(-3, 0);
     EXPECT_FALSE(ed->can_place());  // a sofa is no set piece
     move_to(-2, 3);
     EXPECT_TRUE(ed->can_place());
@@ -225,7 +225,7 @@ TEST_F(RoomEditor, SellingASetPiecePaysForEverythingOnItAndRewritesTheList) {
     buy("Chair", 50, -3, 3);
     Ref<Room_furniture> stand = buy("Nightstand", 80, -1, 3);
     buy("Lamp", 40, -1, 3);
-    buy("Fridge", 300, 2, 3);
+    buy("Fridge", 300, 2, 0);
     const std::string fridge = record("furn_lar", 2);
     Prefs::set_int("player_money", 0);
     ASSERT_TRUE(select(stand.get()));
@@ -241,7 +241,7 @@ TEST_F(RoomEditor, SellingASetPiecePaysForEverythingOnItAndRewritesTheList) {
 
 TEST_F(RoomEditor, TheFurnitureIsWhereItWasAfterLeavingAndComingBack) {
     edit();
-    buy("Sofa", 300, 1, 2, 1);
+    buy("Sofa", 300, -1, 2, 1);
     buy("Kitchen_table", 200, -2, -2);
     buy("Television", 400, -2, -2);
     ed->EditMode();
@@ -253,7 +253,7 @@ TEST_F(RoomEditor, TheFurnitureIsWhereItWasAfterLeavingAndComingBack) {
     Room_furniture* sofa = ed->l_room_furniture_large[0].get();
     Room_furniture* table = ed->l_room_furniture_large[1].get();
     Room_furniture* tv = ed->l_room_furniture_little[0].get();
-    EXPECT_EQ(sofa->transform()->local_position(), Vec3(1, 0, 2));
+    EXPECT_EQ(sofa->transform()->local_position(), Vec3(-1, 0, 2));
     EXPECT_TRUE(sofa->isBuyed);
     EXPECT_EQ(tv->transform()->parent(), table->transform());
     EXPECT_NEAR(tv->transform()->position().y, kRoomAt.y + 0.75f, 0.02f);
