@@ -126,19 +126,19 @@ TEST_F(RoomEditor, PlacingBuysSavesAndSnapsToTheGrid) {
     Room_furniture* sofa = request("Sofa", 300, "Fabric_blue");
     ASSERT_TRUE(sofa);
     EXPECT_FALSE(sofa->isBuyed);
-    move_to(1.4f, 2.6f);
+    move_to(-1.4f, 2.6f);
     ed->Buton_events(3);
     frames(1);
     EXPECT_TRUE(sofa->isBuyed);
     EXPECT_EQ(sofa->cost, 300);
     EXPECT_EQ(Prefs::get_int("player_money"), 4700);
     EXPECT_EQ(Prefs::get_string("id_complete_aim"), "0404");
-    EXPECT_EQ(sofa->transform()->local_position(), Vec3(1, 0, 3));
+    EXPECT_EQ(sofa->transform()->local_position(), Vec3(-1, 0, 3));
     EXPECT_EQ(sofa->transform()->parent(), tab(1)->transform());
     ASSERT_EQ(Prefs::get_int("furniture_count_large"), 1);
     const auto f = Memory::Load("furn_lar0");
     ASSERT_EQ(f.size(), 6u);
-    EXPECT_EQ(f[0], "1");
+    EXPECT_EQ(f[0], "-1");
     EXPECT_EQ(f[1], "3");
     EXPECT_EQ(f[3], "Sofa");
     EXPECT_EQ(f[4], "300");
@@ -212,11 +212,11 @@ TEST_F(RoomEditor, SmallPiecesStandOnSetPiecesOnly) {
     EXPECT_EQ(Prefs::get_int("furniture_count_little"), 1);
     // Moving the set piece carries the lamp and saves both.
     ASSERT_TRUE(select(stand));
-    move_to(-3, 1);
+    move_to(-1, 1);
     ed->Buton_events(3);
     frames(1);
-    EXPECT_EQ(Memory::Load("furn_lar0")[0], "-3");
-    EXPECT_EQ(Memory::Load("furn_lit0")[0], "-3");
+    EXPECT_EQ(Memory::Load("furn_lar0")[0], "-1");
+    EXPECT_EQ(Memory::Load("furn_lit0")[0], "-1");
     EXPECT_EQ(Memory::Load("furn_lit0")[1], "1");
 }
 
