@@ -220,16 +220,14 @@ TEST_F(PrefsRecoveryTest, ASaveWithADamagedValueNeverReplacesASoundBackup) {
 
 TEST_F(PrefsRecoveryTest, ASaveOfTheFirstFormatLoadsAndIsBroughtUpToDate) {
     for (const std::string& f : {path_, backup_}) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
-        const char* sql =
+        prefs_test::run_sql(
+            f,
             "PRAGMA journal_mode=WAL;"
             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
             "PRAGMA application_id=1366184790; PRAGMA user_version=1;"
             "INSERT INTO prefs VALUES('player_money', 0, 650), ('time_world_h', 1, 7.5), ('name', 2, 'Ann'),"
-            " ('broken', 0, 'abc');";
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+            " ('broken', 0, 'abc');");
+        if (HasFatalFailure()) return;
     }
     const auto expect_game = [](const PrefsStore& s) {
         EXPECT_EQ(s.get_int("player_money"), 650);
