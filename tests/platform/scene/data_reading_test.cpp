@@ -219,9 +219,10 @@ TEST_F(EveryReader, AnEndOfFrameLoadThatCannotBeReadKeepsTheCurrentSceneRunning)
         SceneManager::load_scene(c.scene);
         app.step();
         EXPECT_TRUE(log_capture::contains(c.expected));
-        if (std::string(c.scene).starts_with("Bad"))
+        if (std::string(c.scene).starts_with("Bad")) {
             EXPECT_TRUE(log_capture::contains(c.scene == std::string("BadPath") ? "scenes/BadPath.json)"
                                                                                 : "Prefabs/Odd.json)"));
+        }
         EXPECT_EQ(log_capture::count("the current scene keeps running"), 1);
         EXPECT_TRUE(app.find_by_path("/Home"));
         EXPECT_EQ(SceneManager::active_scene_name(), "Home");
