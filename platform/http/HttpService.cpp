@@ -67,7 +67,7 @@ struct HttpService::Job {
         Outcome o;
         o.id = id;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &o.status);
-        if (too_large) {
+        if (too_large || result == CURLE_FILESIZE_EXCEEDED) {
             o.error = fmt::format("the answer is larger than {} bytes", max_bytes);
         } else if (result != CURLE_OK) {
             o.error = error[0] ? std::string(error) : std::string(curl_easy_strerror(result));
@@ -139,6 +139,8 @@ std::shared_ptr<WebRequest> HttpService::start(std::string url, std::string post
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A handful of requests a game: no connection is kept open between them.
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));

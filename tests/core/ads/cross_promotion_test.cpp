@@ -37,13 +37,13 @@ std::string png(int w, int h) {
 
 // The promotion server: an answer per command, a picture per language line, and what it was sent.
 struct PromotionServer {
-    LocalServer local;
     std::mutex mutex;
     std::map<std::string, std::string> answers{
         {"internetConnect", "online"}, {"checkNewAds", "7"}, {"checkLinkGame", "org.example.other"}};
     std::string picture = png(64, 32);
     int delay_ms = 0;
     std::vector<std::string> heard;  // "command numberLine ..." in order; "picture N" for downloads
+    LocalServer local;               // last: it stops, its handlers done, before the rest goes
 
     PromotionServer() {
         local.server.Post("/myAds/sendClickAds.php", [this](const httplib::Request& req, httplib::Response& res) {

@@ -32,8 +32,8 @@ struct Wrapper : ::testing::Test {
     }
     void TearDown() override { Settings::reset(); }
 
-    // A city-like main camera with the hub, the wrapper and the on-screen log.
-    void make(bool test_mode = false) {
+    // A main camera with the wrapper and the on-screen log; with the hub that a reward pays through.
+    void make(bool test_mode = false, bool with_hub = false) {
         cam = app.create_object("Main Camera");
         cam->set_tag("MainCamera");
         cam->add_component<Camera>();
@@ -41,7 +41,7 @@ struct Wrapper : ::testing::Test {
         screen_log = log_go->add_component<Text>();
         app.begin_build();
         log_go->add_component<DebugUI>()->text = screen_log;
-        cam->add_component<UI_element>();
+        if (with_hub) cam->add_component<UI_element>();
         ads = cam->add_component<MobileAdsScr>();
         ads->appId_Interstitial = "scene-interstitial";
         ads->test = test_mode;
@@ -101,7 +101,7 @@ TEST_F(Wrapper, EveryEventWritesItsLinesToTheLogAndTheScreen) {
 TEST_F(Wrapper, AWatchedVideoPays250WhateverTheServiceReports) {
     Settings::set("ads_reward_amount", 7);
     Settings::set("ads_rewarded_video_seconds", 1);
-    make();
+    make(false, true);
     Prefs::set_int("player_money", 100);
     ads->ShowRewardBasedVideo();
     EXPECT_TRUE(log_capture::contains("Reward based video ad is not ready yet"));
@@ -119,11 +119,11 @@ TEST_F(Wrapper, AWatchedVideoPays250WhateverTheServiceReports) {
 
 TEST_F(Wrapper, TheNextScenesWrapperAloneHearsTheSharedVideo) {
     Settings::set("ads_rewarded_video_seconds", 1);
-    make();
+    make(false, true);
     app.destroy(cam);
     app.step();
     EXPECT_FALSE(MobileAdsScr::AdsBuild);
-    make();
+    make(false, true);
     EXPECT_NE(MobileAdsScr::AdsBuild.get(), nullptr);
     Prefs::set_int("player_money", 0);
     ads->RequestRewardBasedVideo();

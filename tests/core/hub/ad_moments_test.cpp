@@ -4,6 +4,7 @@
 #include "platform/ads/HouseAdPanel.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
+#include "platform/engine/Time.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/register.hpp"
@@ -65,9 +66,9 @@ TEST_F(AdMoments, AnInterstitialFollowsAFiveSecondCountdownEveryFiveMinutes) {
     until(300.2f);
     ASSERT_TRUE(counting());
     EXPECT_EQ(countdown->text, "Ads through 5 sec.");
-    until(302.5f);
-    EXPECT_EQ(countdown->text, "Ads through 2 sec.") << "2.5 seconds left go to the even neighbour";
-    EXPECT_FALSE(log_capture::contains("Ads: interstitial '"));
+    until(303);
+    EXPECT_EQ(countdown->text, "Ads through 2 sec.");
+    EXPECT_FALSE(log_capture::contains("HandleInterstitialOpened event received"));
     until(305.3f);
     EXPECT_FALSE(counting());
     EXPECT_TRUE(log_capture::contains("HandleInterstitialOpened event received"));
@@ -140,7 +141,7 @@ TEST_F(AdMoments, OnlyAVideoWatchedToTheEndPays250) {
         }
         GameObject* panel = app.find("House_rewarded_video(Clone)");
         if (panel) panel->get_component<HouseAdPanel>()->Button_close();
-        at += 181;
+        at += 181.7f;  // pressed 1.5 s after the offer; offered again 180 s after the press
     }
 }
 

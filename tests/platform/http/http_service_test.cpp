@@ -74,7 +74,7 @@ TEST_F(Http, FailuresEndTheRequestWithTheirReason) {
         std::string url;
         std::string error_part;
     } cases[] = {
-        {local.url("/slow"), "imeout"},
+        {local.url("/slow"), "timed out"},
         {local.url("/huge"), "the answer is larger than 1024 bytes"},
         {local.url("/missing"), "HTTP 404"},
         {local.url("/moved"), "HTTP 302"},  // redirects are not followed
