@@ -4,6 +4,8 @@
 #include "player/cameras/PlayerCamera.hpp"
 #include "player/cameras/VehicleCamera.hpp"
 #include "player/carrying/IK_Manager.hpp"
+#include "player/clothing/Body_part.hpp"
+#include "player/clothing/Player_body.hpp"
 #include "player/entry/DriveVehicle.hpp"
 #include "player/parking/Parking_manager.hpp"
 #include "player/vehicles/BikeComponents.hpp"
@@ -35,6 +37,9 @@ void register_player_classes() {
     r.add<BikeComponents>("BikeComponents");
     r.add<CarGameControl>("CarGameControl");
     r.add<DriveVehicle>("DriveVehicle");
+    // Clothing.
+    r.add<Player_body>("Player_body");
+    r.add<Body_part>("Body_part");
 }
 
 }  // namespace qn
