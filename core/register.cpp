@@ -1,6 +1,8 @@
 #include "core/register.hpp"
 
-#include "core/ads/AdsBuild.hpp"
+#include "core/ads/AdsMyGames.hpp"
+#include "core/ads/GDPRPolicy.hpp"
+#include "core/ads/MobileAdsScr.hpp"
 #include "core/aims/Objectives_manager.hpp"
 #include "core/careers/UI_WorkInfo.hpp"
 #include "core/careers/WorkHider.hpp"
@@ -44,7 +46,9 @@ void register_core_classes() {
     r.add<Main_Menu>("Main_Menu");
     r.add<Options>("Options");
     r.add<Options_loader>("Options_loader");
-    r.add<AdsBuild>("AdsBuild");
+    r.add<MobileAdsScr>("MobileAdsScr");
+    r.add<GDPRPolicy>("GDPRPolicy");
+    r.add<AdsMyGames>("AdsMyGames");
     r.add<UI_element>("UI_element");
     r.add<GameUI>("GameUI");
     r.add<Objectives_manager>("Objectives_manager");

@@ -4,6 +4,7 @@
 
 // Each folder of the engine layer that has component classes or asset kinds declares
 // register_<folder>_classes() in its register.hpp; a new folder adds its line here.
+#include "platform/ads/register.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/register.hpp"
 #include "platform/nav/register.hpp"
@@ -27,6 +28,7 @@ void register_platform_classes() {
     register_nav_classes();
     register_vehicles_classes();
     register_traffic_classes();
+    register_ads_classes();
 }
 
 }  // namespace qn

@@ -1,7 +1,7 @@
 #include "city/services/SleepPlace.hpp"
 
 #include "city/interiors/Warp_Room.hpp"
-#include "core/ads/AdsBuild.hpp"
+#include "core/ads/MobileAdsScr.hpp"
 #include "core/aims/Objectives_manager.hpp"
 #include "core/hub/GameUI.hpp"
 #include "core/hub/UI_element.hpp"
@@ -177,9 +177,9 @@ void SleepPlace::wake_up() {
 
 Routine SleepPlace::ChecAds() {
     co_await wait_seconds(0.1f);
-    AdsBuild::RequestInterstitial();
+    if (MobileAdsScr* ads = MobileAdsScr::current("Sleep")) ads->RequestInterstitial();
     co_await wait_seconds(2);
-    AdsBuild::ShowInterstitial();
+    if (MobileAdsScr* ads = MobileAdsScr::current("Sleep")) ads->ShowInterstitial();
 }
 
 }  // namespace qn

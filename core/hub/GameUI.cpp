@@ -1,6 +1,6 @@
 #include "core/hub/GameUI.hpp"
 
-#include "core/ads/AdsBuild.hpp"
+#include "core/ads/MobileAdsScr.hpp"
 #include "core/aims/Objectives_manager.hpp"
 #include "core/careers/UI_WorkInfo.hpp"
 #include "core/hub/DashboardLink.hpp"
@@ -164,10 +164,10 @@ void GameUI::Button_ShowBigMap() {
     if (opening) {
         int clicks = Prefs::get_int("load_number_click");
         if (clicks == 4) {
-            AdsBuild::RequestInterstitial();
+            if (MobileAdsScr* ads = MobileAdsScr::current("Phone")) ads->RequestInterstitial();
             clicks = 5;
         } else if (clicks == 5) {
-            AdsBuild::ShowInterstitial();
+            if (MobileAdsScr* ads = MobileAdsScr::current("Phone")) ads->ShowInterstitial();
             clicks = 0;
         } else {
             clicks += 1;

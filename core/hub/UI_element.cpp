@@ -1,5 +1,6 @@
 #include "core/hub/UI_element.hpp"
 
+#include "core/ads/MobileAdsScr.hpp"
 #include "core/aims/Objectives_manager.hpp"
 #include "core/hub/CarLayerLink.hpp"
 #include "core/hub/GameUI.hpp"
@@ -20,6 +21,7 @@
 #include "platform/render/Material.hpp"
 #include "platform/render/RenderSettings.hpp"
 #include "platform/render/Sprite.hpp"
+#include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
@@ -89,6 +91,13 @@ void UI_element::bind(Binder<UI_element>& b) {
     b.op("Congratulation", &UI_element::Congratulation);
     b.op("Button_ok_cong", &UI_element::Button_ok_cong);
     b.op("Button_Rotate_Driving_Licence", &UI_element::Button_Rotate_Driving_Licence);
+    b.field("timeAddFreeMoney", &UI_element::timeAddFreeMoney);
+    b.field("timerAds", &UI_element::timerAds);
+    b.field("timeBeforAds", &UI_element::timeBeforAds);
+    b.field("timerShow", &UI_element::timerShow);
+    b.op("ShowAdsTakeMoney", &UI_element::ShowAdsTakeMoney);
+    b.op("SuccessfullyAds", &UI_element::SuccessfullyAds);
+    b.op("Reload_lvl", &UI_element::Reload_lvl);
     b.static_reset([] {
         time_world_m = 0;
         time_world_h = 0;
@@ -124,12 +133,16 @@ void UI_element::Start() {
     isDayColorEdit = true;
     driving_licence_sources.Start_driving_licences();
     log_info("City: money ${}", player_money);
+    start_routine(request_interstitial_later());
+    timeAddFreeMoney = 60;
+    timerAds = Time::time() + timeBeforAds;
 }
 
 void UI_element::Update() {
     const float dt = Time::delta_time();
     clock_step(dt);
     money_step(dt);
+    ads_step(dt);
 }
 
 void UI_element::light_for_hour(float h) {
@@ -430,6 +443,57 @@ void UI_element::Button_Rotate_Driving_Licence() {
     if (Animator* card = anim_Driving_Licence.get())
         card->Play(isDriving_Licence_back ? "rotate_Driving_Licence_front" : "rotate_Driving_Licence_back");
     isDriving_Licence_back = !isDriving_Licence_back;
+}
+
+Routine UI_element::request_interstitial_later() {
+    co_await wait_seconds(1);
+    if (MobileAdsScr* ads = MobileAdsScr::current("City")) ads->RequestInterstitial();
+}
+
+void UI_element::ads_step(float dt) {
+    const float now = Time::time();
+    GameObject* label = TextAdsThroungh ? TextAdsThroungh->game_object() : nullptr;
+    if (timerAds <= now) {
+        timerAds = now + timeBeforAds;
+        timerShow = 5;
+        if (label) label->set_active(true);
+    }
+    if (timerShow > 0) {
+        timerShow -= dt;
+        if (TextAdsThroungh) TextAdsThroungh->text = "Ads through " + std::to_string(round_to_int(timerShow)) + " sec.";
+        if (timerShow <= 0) {
+            if (label) label->set_active(false);
+            if (MobileAdsScr* ads = MobileAdsScr::current("City")) ads->ShowInterstitial();
+            start_routine(request_interstitial_later());
+        }
+    }
+    if (timeAddFreeMoney > 0) {
+        timeAddFreeMoney -= dt;
+        if (TimeFreeMoney) TimeFreeMoney->set_fill_amount(1 - timeAddFreeMoney / 180);
+    }
+    GameObject* button = ButtonTakeMoney.get();
+    if (timeAddFreeMoney <= 0 && button && !button->active_self()) {
+        if (MobileAdsScr* ads = MobileAdsScr::current("City")) ads->RequestRewardBasedVideo();
+        button->set_active(true);
+    }
+}
+
+void UI_element::ShowAdsTakeMoney() {
+    if (MobileAdsScr* ads = MobileAdsScr::current("City")) ads->ShowRewardBasedVideo();
+    timeAddFreeMoney = 180;
+    timerAds = Time::time() + timeBeforAds;
+    if (GameObject* button = ButtonTakeMoney.get()) button->set_active(false);
+}
+
+void UI_element::SuccessfullyAds() {
+    const int money = Prefs::get_int("player_money") + 250;
+    Prefs::set_int("player_money", money);
+    log_info("City: a watched video pays $250");
+}
+
+void UI_element::Reload_lvl() {
+    if (MobileAdsScr* ads = MobileAdsScr::current("City")) ads->ShowInterstitial();
+    SceneManager::load_scene("QuennelTouch");
 }
 
 }  // namespace qn

@@ -99,6 +99,11 @@ class UI_element : public Component {
     void Congratulation(int id_cong, int _money, int id_sprite);
     void Button_ok_cong();
     void Button_Rotate_Driving_Licence();
+    // Ad moments: the free-money button asks for a rewarded video, a watched one pays, the HUD's restart
+    // shows an interstitial first.
+    void ShowAdsTakeMoney();
+    void SuccessfullyAds();
+    void Reload_lvl();
     // The popup panel (two levels above the popup's licence card).
     GameObject* congratulation_panel() const;
 
@@ -108,6 +113,8 @@ class UI_element : public Component {
     void money_step(float dt);
     void play_money_clip(size_t index);
     Routine licence_sequence();
+    void ads_step(float dt);
+    Routine request_interstitial_later();
     // The icon of job `index` of the works list; job 0's for an index outside it.
     Ref<Sprite> work_icon(int index) const;
 
@@ -124,6 +131,12 @@ class UI_element : public Component {
     Color color_target_amb = Color::white();
     float last_logged_hour_ = -1;
     bool warned_speed_ = false;
+    // Ad moments, in game time: the free-money wait, when the next interstitial countdown begins, the
+    // interval between interstitials and the countdown left.
+    float timeAddFreeMoney = 0;
+    float timerAds = 0;
+    float timeBeforAds = 300;
+    float timerShow = 0;
 };
 
 }  // namespace qn

@@ -1,6 +1,6 @@
 #include "core/launch/Main_Menu.hpp"
 
-#include "core/ads/AdsBuild.hpp"
+#include "core/ads/MobileAdsScr.hpp"
 #include "platform/input/Application.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/math/Math.hpp"
@@ -46,12 +46,14 @@ void Main_Menu::Start() {
 
 Routine Main_Menu::request_ads_later() {
     co_await wait_seconds(1);
-    AdsBuild::RequestInterstitial();
+    if (MobileAdsScr* ads = MobileAdsScr::current("Menu")) ads->RequestInterstitial();
 }
 
 void Main_Menu::Button_enter(int id_button) {
     if (id_button == -1) {
-        if (Prefs::get_int("First_start") == 1) AdsBuild::ShowInterstitial();
+        if (Prefs::get_int("First_start") == 1) {
+            if (MobileAdsScr* ads = MobileAdsScr::current("Menu")) ads->ShowInterstitial();
+        }
         log_info("Menu: entering the city");
         SceneManager::load_scene(1);
         return;

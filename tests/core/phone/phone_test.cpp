@@ -1,3 +1,4 @@
+#include "core/ads/MobileAdsScr.hpp"
 #include "core/hub/GameUI.hpp"
 #include "core/hub/UI_element.hpp"
 #include "core/phone/App_SMS.hpp"
@@ -61,6 +62,7 @@ struct Phone : ::testing::Test {
         main = cam->add_component<Camera>();
         main->farClipPlane = 200;
         hub = cam->add_component<UI_element>();
+        cam->add_component<MobileAdsScr>();
         orbit = cam->add_component<PlayerCamera>();
         orbit->target = player->transform();
         vehicle = cam->add_component<VehicleCamera>();
@@ -191,7 +193,9 @@ TEST_F(Phone, OpeningsCountTowardTheInterstitialAndClosingsDoNot) {
         toggle();
         EXPECT_EQ(Prefs::get_int("load_number_click"), want) << "closing leaves the count";
     }
-    EXPECT_TRUE(log_capture::contains("Ads: interstitial requested"));
+    // The fifth opening asks for one, the sixth shows it: too soon for it to have loaded.
+    EXPECT_TRUE(log_capture::contains("Ads: interstitial '"));
+    EXPECT_TRUE(log_capture::contains("Interstitial is not ready yet"));
 }
 
 TEST_F(Phone, TheRatingMessageComesAtTheThirdAndEveryFifteenthOpening) {

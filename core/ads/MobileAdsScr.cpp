@@ -1,0 +1,242 @@
+#include "core/ads/MobileAdsScr.hpp"
+
+#include "core/hub/UI_element.hpp"
+#include "core/widgets/DebugUI.hpp"
+#include "platform/ads/AdsService.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/math/NumberText.hpp"
+
+namespace qn {
+
+namespace {
+
+bool is_device_id(std::string_view id) {
+    if (id.size() != 32) return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+void both_logs(std::string_view engine_line, std::string_view screen_line) {
+    log_info(engine_line);
+    DebugUI::Log(screen_line);
+}
+
+}  // namespace
+
+void MobileAdsScr::bind(Binder<MobileAdsScr>& b) {
+    b.field("appId_RewardedVideo", &MobileAdsScr::appId_RewardedVideo);
+    b.field("appId_Baner", &MobileAdsScr::appId_Baner);
+    b.field("appId_Interstitial", &MobileAdsScr::appId_Interstitial);
+    b.field("test", &MobileAdsScr::test);
+    b.shared("AdsBuild", &AdsBuild);
+    b.op("RequestInterstitial", &MobileAdsScr::RequestInterstitial);
+    b.op("ShowInterstitial", &MobileAdsScr::ShowInterstitial);
+    b.op("RequestRewardBasedVideo", &MobileAdsScr::RequestRewardBasedVideo);
+    b.op("ShowRewardBasedVideo", &MobileAdsScr::ShowRewardBasedVideo);
+    b.op("RequestBanner", &MobileAdsScr::RequestBanner);
+    b.static_reset([] { AdsBuild.reset(); });
+}
+
+MobileAdsScr* MobileAdsScr::current(std::string_view caller) {
+    MobileAdsScr* ads = AdsBuild.get();
+    if (!ads) log_warning("{}: no ads wrapper in this scene; no ad", caller);
+    return ads;
+}
+
+void MobileAdsScr::Awake() {
+    AdsBuild = this;
+    // The identifiers are settings; the scene may name its own.
+    if (appId_RewardedVideo.empty()) appId_RewardedVideo = Settings::get_string("ads_rewarded_video_id");
+    if (appId_Baner.empty()) appId_Baner = Settings::get_string("ads_banner_id");
+    if (appId_Interstitial.empty()) appId_Interstitial = Settings::get_string("ads_interstitial_id");
+    if (test) {
+        appId_RewardedVideo = Settings::get_string("ads_sample_rewarded_video_id");
+        appId_Baner = Settings::get_string("ads_sample_banner_id");
+        appId_Interstitial = Settings::get_string("ads_sample_interstitial_id");
+    }
+}
+
+void MobileAdsScr::Start() {
+    AdsService& service = AdsService::current();
+    service.initialize(appId_RewardedVideo);
+    rewardBasedVideo = service.rewarded_video();
+    AdUnit& v = *rewardBasedVideo;
+    const auto t1 = v.loaded.subscribe([this] { HandleRewardBasedVideoLoaded(); });
+    const auto t2 = v.failed_to_load.subscribe([this](const std::string& m) { HandleRewardBasedVideoFailedToLoad(m); });
+    const auto t3 = v.opening.subscribe([this] { HandleRewardBasedVideoOpened(); });
+    const auto t4 = v.started.subscribe([this] { HandleRewardBasedVideoStarted(); });
+    const auto t5 = v.rewarded.subscribe([this](const AdReward& r) { HandleRewardBasedVideoRewarded(r); });
+    const auto t6 = v.closed.subscribe([this] { HandleRewardBasedVideoClosed(); });
+    const auto t7 = v.left_application.subscribe([this] { HandleRewardBasedVideoLeftApplication(); });
+    std::weak_ptr<AdUnit> weak = rewardBasedVideo;
+    unsubscribe_video_ = [weak, t1, t2, t3, t4, t5, t6, t7] {
+        auto v = weak.lock();
+        if (!v) return;
+        v->loaded.unsubscribe(t1);
+        v->failed_to_load.unsubscribe(t2);
+        v->opening.unsubscribe(t3);
+        v->started.unsubscribe(t4);
+        v->rewarded.unsubscribe(t5);
+        v->closed.unsubscribe(t6);
+        v->left_application.unsubscribe(t7);
+    };
+}
+
+void MobileAdsScr::OnDestroy() {
+    // The rewarded video is shared by the whole run: a wrapper that is gone must not hear it (nor pay
+    // a reward twice once the next scene's wrapper listens too). An interstitial on show stays on the
+    // screen until it is closed.
+    if (unsubscribe_video_) unsubscribe_video_();
+    if (unsubscribe_interstitial_) unsubscribe_interstitial_();
+    if (unsubscribe_banner_) unsubscribe_banner_();
+    unsubscribe_video_ = unsubscribe_interstitial_ = unsubscribe_banner_ = nullptr;
+    if (interstitial) interstitial->destroy();
+    if (bannerView) bannerView->destroy();
+    if (AdsBuild.get() == this) AdsBuild.reset();
+}
+
+std::function<void()> MobileAdsScr::subscribe_five(AdUnit& ad, bool banner) {
+    AdSignal<>::Token t1, t3, t4, t5;
+    AdSignal<const std::string&>::Token t2;
+    if (banner) {
+        t1 = ad.loaded.subscribe([this] { HandleAdLoaded(); });
+        t2 = ad.failed_to_load.subscribe([this](const std::string& m) { HandleFailedToReceiveAd(m); });
+        t3 = ad.opening.subscribe([this] { HandleAdOpened(); });
+        t4 = ad.closed.subscribe([this] { HandleAdClosed(); });
+        t5 = ad.left_application.subscribe([this] { HandleAdLeftApplication(); });
+    } else {
+        t1 = ad.loaded.subscribe([this] { HandleInterstitialLoaded(); });
+        t2 = ad.failed_to_load.subscribe([this](const std::string& m) { HandleInterstitialFailedToLoad(m); });
+        t3 = ad.opening.subscribe([this] { HandleInterstitialOpened(); });
+        t4 = ad.closed.subscribe([this] { HandleInterstitialClosed(); });
+        t5 = ad.left_application.subscribe([this] { HandleInterstitialLeftApplication(); });
+    }
+    std::weak_ptr<AdUnit> weak = ad.shared_from_this();
+    return [weak, t1, t2, t3, t4, t5] {
+        auto a = weak.lock();
+        if (!a) return;
+        a->loaded.unsubscribe(t1);
+        a->failed_to_load.unsubscribe(t2);
+        a->opening.unsubscribe(t3);
+        a->closed.unsubscribe(t4);
+        a->left_application.unsubscribe(t5);
+    };
+}
+
+void MobileAdsScr::RequestInterstitial() {
+    if (interstitial) {
+        if (unsubscribe_interstitial_) unsubscribe_interstitial_();
+        interstitial->destroy();
+    }
+    interstitial = AdsService::current().create_interstitial(appId_Interstitial);
+    unsubscribe_interstitial_ = subscribe_five(*interstitial, false);
+    interstitial->load(CreateAdRequest());
+}
+
+void MobileAdsScr::ShowInterstitial() {
+    if (!interstitial) return;
+    if (interstitial->is_loaded()) interstitial->show();
+    else log_info("Interstitial is not ready yet");
+}
+
+void MobileAdsScr::RequestRewardBasedVideo() {
+    if (!rewardBasedVideo) rewardBasedVideo = AdsService::current().rewarded_video();
+    rewardBasedVideo->load(CreateAdRequest(), appId_RewardedVideo);
+}
+
+void MobileAdsScr::ShowRewardBasedVideo() {
+    if (rewardBasedVideo && rewardBasedVideo->is_loaded()) rewardBasedVideo->show();
+    else log_info("Reward based video ad is not ready yet");
+}
+
+void MobileAdsScr::RequestBanner() {
+    if (bannerView) {
+        if (unsubscribe_banner_) unsubscribe_banner_();
+        bannerView->destroy();
+    }
+    bannerView = AdsService::current().create_banner(appId_Baner, {320, 50}, AdPosition::TopLeft);
+    unsubscribe_banner_ = subscribe_five(*bannerView, true);
+    bannerView->load(CreateAdRequest());
+}
+
+AdRequest MobileAdsScr::CreateAdRequest() const {
+    AdRequest r;
+    r.test_devices.push_back("SIMULATOR");
+    const std::string device = Settings::get_string("ads_test_device_id");
+    if (is_device_id(device)) r.test_devices.push_back(device);
+    else log_warning("Ads: the setting ads_test_device_id is not 32 hexadecimal digits; left out of the request");
+    r.keywords.push_back("game");
+    r.gender = AdGender::Male;
+    r.birthday_year = 1985;
+    r.birthday_month = 1;
+    r.birthday_day = 1;
+    r.tag_for_child_directed_treatment = false;
+    r.extras.emplace_back("color_bg", "9B30FF");
+    return r;
+}
+
+void MobileAdsScr::HandleInterstitialLoaded() {
+    both_logs("HandleInterstitialLoaded event received", "HandleInterstitialLoaded event received");
+}
+
+void MobileAdsScr::HandleInterstitialFailedToLoad(const std::string& message) {
+    const std::string line = "HandleInterstitialFailedToLoad event received with message: " + message;
+    both_logs(line, line);
+}
+
+void MobileAdsScr::HandleInterstitialOpened() {
+    both_logs("HandleInterstitialOpened event received", "HandleInterstitialOpened event opened");
+}
+
+void MobileAdsScr::HandleInterstitialClosed() {
+    both_logs("HandleInterstitialClosed event received", "HandleInterstitialLoaded event closed");
+}
+
+void MobileAdsScr::HandleInterstitialLeftApplication() {
+    both_logs("HandleInterstitialLeftApplication event received", "HandleInterstitialLoaded left application");
+}
+
+void MobileAdsScr::HandleRewardBasedVideoLoaded() { log_info("HandleRewardBasedVideoLoaded event received"); }
+
+void MobileAdsScr::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
+    log_info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
+}
+
+void MobileAdsScr::HandleRewardBasedVideoOpened() { log_info("HandleRewardBasedVideoOpened event received"); }
+
+void MobileAdsScr::HandleRewardBasedVideoStarted() { log_info("HandleRewardBasedVideoStarted event received"); }
+
+void MobileAdsScr::HandleRewardBasedVideoClosed() { log_info("HandleRewardBasedVideoClosed event received"); }
+
+void MobileAdsScr::HandleRewardBasedVideoRewarded(const AdReward& reward) {
+    log_info("HandleRewardBasedVideoRewarded event received for " + to_text(reward.amount) + " " + reward.type);
+    // The amount the service reports is not what the game pays.
+    GameObject* cam = game_object()->app().main_camera_object();
+    UI_element* hub = cam ? cam->get_component<UI_element>() : nullptr;
+    if (!hub) {
+        log_error("Ads: no hub on the main camera; the reward is not paid");
+        return;
+    }
+    hub->SuccessfullyAds();
+}
+
+void MobileAdsScr::HandleRewardBasedVideoLeftApplication() {
+    log_info("HandleRewardBasedVideoLeftApplication event received");
+}
+
+void MobileAdsScr::HandleAdLoaded() { log_info("HandleAdLoaded event received"); }
+
+void MobileAdsScr::HandleFailedToReceiveAd(const std::string& message) {
+    log_info("HandleFailedToReceiveAd event received with message: " + message);
+}
+
+void MobileAdsScr::HandleAdOpened() { log_info("HandleAdOpened event received"); }
+
+void MobileAdsScr::HandleAdClosed() { log_info("HandleAdClosed event received"); }
+
+void MobileAdsScr::HandleAdLeftApplication() { log_info("HandleAdLeftApplication event received"); }
+
+}  // namespace qn

@@ -1,0 +1,5 @@
+#pragma once
+namespace qn {
+// Registers the house ads' panel class.
+void register_ads_classes();
+}  // namespace qn
