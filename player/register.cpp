@@ -5,6 +5,9 @@
 #include "player/cameras/VehicleCamera.hpp"
 #include "player/carrying/IK_Manager.hpp"
 #include "player/entry/DriveVehicle.hpp"
+#include "player/garage/garage.hpp"
+#include "player/garage/shop_car.hpp"
+#include "player/garage/warp_car_shop.hpp"
 #include "player/parking/Parking_manager.hpp"
 #include "player/vehicles/BikeComponents.hpp"
 #include "player/vehicles/CarComponents.hpp"
@@ -35,6 +38,9 @@ void register_player_classes() {
     r.add<BikeComponents>("BikeComponents");
     r.add<CarGameControl>("CarGameControl");
     r.add<DriveVehicle>("DriveVehicle");
+    r.add<garage>("garage");
+    r.add<warp_car_shop>("warp_car_shop");
+    r.add<shop_car>("shop_car");
 }
 
 }  // namespace qn

@@ -30,6 +30,7 @@ class VehicleCamera : public VehicleCameraLink {
     // The record in use: the rig's, or camera_settings.
     CameraViewSetting& settings();
     float tilt() const { return tiltAngle; }
+    bool follows_car() const override;
 
     void Start() override;
     void Update() override;
