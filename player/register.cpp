@@ -4,6 +4,8 @@
 #include "player/cameras/PlayerCamera.hpp"
 #include "player/cameras/VehicleCamera.hpp"
 #include "player/carrying/IK_Manager.hpp"
+#include "player/clothing/Body_part.hpp"
+#include "player/clothing/Player_body.hpp"
 #include "player/entry/DriveVehicle.hpp"
 #include "player/garage/garage.hpp"
 #include "player/garage/shop_car.hpp"
@@ -38,6 +40,10 @@ void register_player_classes() {
     r.add<BikeComponents>("BikeComponents");
     r.add<CarGameControl>("CarGameControl");
     r.add<DriveVehicle>("DriveVehicle");
+    // Clothing.
+    r.add<Player_body>("Player_body");
+    r.add<Body_part>("Body_part");
+    // The garage and the car shop.
     r.add<garage>("garage");
     r.add<warp_car_shop>("warp_car_shop");
     r.add<shop_car>("shop_car");
