@@ -46,20 +46,13 @@ std::string CallSetup::CheckDemands() const {
     const bool on_job = hub && hub->isMission;
     const bool inside = hub && hub->temp_room;
     const char* refusal = nullptr;
-    if (isInWehicle && !seated)
-        refusal = "Get_in_vehicle";
-    else if (isNoInWehicle && seated)
-        refusal = "Get_outside";
-    else if (isInCar && !in_car)
-        refusal = "Get_in_car";
-    else if (isInWork && !on_job)
-        refusal = "Get_in_mission";
-    else if (isNoInWork && on_job)
-        refusal = "Get_out_mission";
-    else if (isInRoom && !inside)
-        refusal = "Get_in_the_building";
-    else if (isNoInRoom && inside)
-        refusal = "Get_outside";
+    if (isInWehicle && !seated) refusal = "Get_in_vehicle";
+    else if (isNoInWehicle && seated) refusal = "Get_outside";
+    else if (isInCar && !in_car) refusal = "Get_in_car";
+    else if (isInWork && !on_job) refusal = "Get_in_mission";
+    else if (isNoInWork && on_job) refusal = "Get_out_mission";
+    else if (isInRoom && !inside) refusal = "Get_in_the_building";
+    else if (isNoInRoom && inside) refusal = "Get_outside";
     return refusal ? LocalizationService::get(refusal) : std::string("good");
 }
 

@@ -149,8 +149,8 @@ int garage::create_car_at_start() {
     if (!hub || Prefs::get_int("buy_car") != 1) return -1;
     const int index = startable_car(id_select_car);
     if (index < 0) return -1;
-    GameObject* car = create_player_vehicle(name_all_cars[static_cast<size_t>(index)], pose_of(point_spawn_cars),
-                                            "garage");
+    GameObject* car =
+        create_player_vehicle(name_all_cars[static_cast<size_t>(index)], pose_of(point_spawn_cars), "garage");
     if (!car) return -1;
     CarComponents* rig = car->get_component<CarComponents>();
     if (!rig) {
@@ -294,9 +294,9 @@ Routine garage::spawn_car(float timer, int id) {
     UI_element* hub = scr_UI_element.get();
     const bool known = id >= 0 && static_cast<size_t>(id) < name_all_cars.size();
     if (!known) log_error("garage: no catalogue vehicle {} to swap in", id);
-    GameObject* vehicle =
-        known && hub ? create_player_vehicle(name_all_cars[static_cast<size_t>(id)], pose_of(point_spawn_cars), "garage")
-                     : nullptr;
+    GameObject* vehicle = known && hub ? create_player_vehicle(name_all_cars[static_cast<size_t>(id)],
+                                                               pose_of(point_spawn_cars), "garage")
+                                       : nullptr;
     if (DriveVehicle* entry = scr_DriveVehicle.get()) entry->CanDrive(true);
     if (vehicle && hub) {
         if (hub->player_vehicles.size() < 2) hub->player_vehicles.resize(2);

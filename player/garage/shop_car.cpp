@@ -56,12 +56,9 @@ void shop_car::Update() {
     set_shown(Button_car_right, id_select_car < static_cast<int>(car.size()) - 1);
     if (Text* line = text_price_car.get()) {
         const int price = price_of(id_select_car);
-        if (buy_car_load != 0)
-            line->text = loc_names[1];
-        else if (price < 0)
-            line->text = loc_names[0];
-        else
-            line->text = loc_names[0] + " $" + std::to_string(price);
+        if (buy_car_load != 0) line->text = loc_names[1];
+        else if (price < 0) line->text = loc_names[0];
+        else line->text = loc_names[0] + " $" + std::to_string(price);
     }
     for (size_t i = 0; i < car.size(); ++i) set_shown(car[i], static_cast<int>(i) == id_select_car);
     id_select_car_temp = id_select_car;
@@ -69,10 +66,8 @@ void shop_car::Update() {
 
 void shop_car::select_car(int id_button) {
     const int last = static_cast<int>(car.size()) - 1;
-    if (id_button == 0 && id_select_car < last)
-        ++id_select_car;
-    else if (id_button == 1 && id_select_car > 0)
-        --id_select_car;
+    if (id_button == 0 && id_select_car < last) ++id_select_car;
+    else if (id_button == 1 && id_select_car > 0) --id_select_car;
 }
 
 bool shop_car::shown_vehicle_can_be_made() const {
@@ -132,8 +127,7 @@ void shop_car::buy_car() {
         if (CarComponents* rig = bought ? bought->get_component<CarComponents>() : nullptr) {
             if (rig->fuel_data.fuel_pp_key.empty())
                 log_warning("shop_car: the car '{}' has no fuel key; its tank is not filled", bought->name());
-            else
-                Prefs::set_float(rig->fuel_data.fuel_pp_key, 1.0f);
+            else Prefs::set_float(rig->fuel_data.fuel_pp_key, 1.0f);
         }
     }
     log_info("shop_car: vehicle {} bought for ${}, ${} left", id, price, player_money);

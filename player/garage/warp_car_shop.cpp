@@ -75,8 +75,8 @@ void warp_car_shop::wire_button(const Ref<GameObject>& button, void (*press)(sho
 
 void warp_car_shop::enter() {
     Template* t = Resources::load_template(kShowroom);
-    GameObject* room = t ? instantiate(t, transform()->position() + Vec3(0, kShowroomHeight, 0), euler({0, -90, 0}))
-                         : nullptr;
+    GameObject* room =
+        t ? instantiate(t, transform()->position() + Vec3(0, kShowroomHeight, 0), euler({0, -90, 0})) : nullptr;
     shop_car* shop = room ? room->get_component<shop_car>() : nullptr;
     Transform* camera_point = room ? room->transform()->find("Camera_shop") : nullptr;
     Camera* camera = camera_point ? camera_point->game_object()->get_component<Camera>() : nullptr;

@@ -91,10 +91,8 @@ struct Calls : ::testing::Test {
     }
     GameObject* vehicle(bool car) {
         GameObject* v = obj(car ? "Car" : "Scooter");
-        if (car)
-            v->add_component<CarComponents>();
-        else
-            v->add_component<BikeComponents>();
+        if (car) v->add_component<CarComponents>();
+        else v->add_component<BikeComponents>();
         return v;
     }
 };

@@ -143,7 +143,7 @@ TEST(CarShop, BuysOrChoosesTheShownVehicle) {
         int money_after, select_car, select_bike, buy_car, buy_bike;
         const char* aim;
         const char* car_fuel_key;  // the car in slot 1 after the press
-        bool bike_in_slot;          // a new two-wheeler in slot 0
+        bool bike_in_slot;         // a new two-wheeler in slot 0
     };
     const Case cases[] = {
         {"a car bought", 10000, 3, false, 4000, 3, 0, 1, 0, "0401", "fuel_car_yellow_sport", false},

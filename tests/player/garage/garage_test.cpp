@@ -19,9 +19,9 @@ using namespace qn;
 namespace {
 
 const std::vector<std::string> kCatalogue = {
-    "Car_player",       "Car_blue_sedan",   "Car_green_van",  "Car_yellow_sport", "Car_white_pickup",
-    "Car_black_sedan",  "Bike",             "Car_silver_hatch", "Car_orange_sport", "Car_purple_van",
-    "Car_grey_pickup",  "Car_cyan_sedan",   "Scooter"};
+    "Car_player",      "Car_blue_sedan", "Car_green_van",    "Car_yellow_sport", "Car_white_pickup",
+    "Car_black_sedan", "Bike",           "Car_silver_hatch", "Car_orange_sport", "Car_purple_van",
+    "Car_grey_pickup", "Car_cyan_sedan", "Scooter"};
 
 // The garage at the origin-side of a ground piece, the main camera with the hub, the HUD and the start
 // point; the saved keys are set before anything starts.
@@ -110,24 +110,74 @@ TEST(Garage, CreatesTheSavedVehiclesAtStart) {
     const Case cases[] = {
         {"new game: the starter scooter only", {{"buy_car_12", 1}}, "", "Scooter", 0, 12, 0, false},
         {"the bike bought before the first garage start",
-         {{"buy_car_12", 1}, {"buy_car_6", 1}}, "", "Bike", 0, 6, 1, false},
+         {{"buy_car_12", 1}, {"buy_car_6", 1}},
+         "",
+         "Bike",
+         0,
+         6,
+         1,
+         false},
         {"first start with cars owned selects the first of them",
-         {{"buy_car_12", 1}, {"buy_car", 1}, {"buy_car_4", 1}, {"buy_car_9", 1}}, "fuel_car_white_pickup",
-         "Scooter", 4, 12, 0, false},
-        {"the selected car", {{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}, {"buy_car_3", 1},
-          {"buy_car_1", 1}, {"select_car", 3}}, "fuel_car_yellow_sport", "Scooter", 3, 12, 0, false},
+         {{"buy_car_12", 1}, {"buy_car", 1}, {"buy_car_4", 1}, {"buy_car_9", 1}},
+         "fuel_car_white_pickup",
+         "Scooter",
+         4,
+         12,
+         0,
+         false},
+        {"the selected car",
+         {{"buy_car_12", 1},
+          {"select_bike", 12},
+          {"buy_car", 1},
+          {"buy_car_3", 1},
+          {"buy_car_1", 1},
+          {"select_car", 3}},
+         "fuel_car_yellow_sport",
+         "Scooter",
+         3,
+         12,
+         0,
+         false},
         {"a selected car not owned: the first owned car",
          {{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}, {"buy_car_2", 1}, {"select_car", 5}},
-         "fuel_car_green_van", "Scooter", 5, 12, 0, true},
+         "fuel_car_green_van",
+         "Scooter",
+         5,
+         12,
+         0,
+         true},
         {"a car index past the catalogue",
          {{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}, {"buy_car_1", 1}, {"select_car", 40}},
-         "fuel_car_blue_sedan", "Scooter", 40, 12, 0, true},
-        {"the scooter stored as the car", {{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1},
-          {"buy_car_0", 1}, {"select_car", 12}}, "fuel_car_sedan", "Scooter", 12, 12, 0, true},
-        {"a car flag with no car owned", {{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}}, "", "Scooter",
-         0, 12, 0, true},
+         "fuel_car_blue_sedan",
+         "Scooter",
+         40,
+         12,
+         0,
+         true},
+        {"the scooter stored as the car",
+         {{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}, {"buy_car_0", 1}, {"select_car", 12}},
+         "fuel_car_sedan",
+         "Scooter",
+         12,
+         12,
+         0,
+         true},
+        {"a car flag with no car owned",
+         {{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}},
+         "",
+         "Scooter",
+         0,
+         12,
+         0,
+         true},
         {"a stored bike not owned: the scooter",
-         {{"buy_car_12", 1}, {"select_bike", 6}, {"buy_bike", 1}}, "", "Scooter", 0, 6, 1, true},
+         {{"buy_car_12", 1}, {"select_bike", 6}, {"buy_bike", 1}},
+         "",
+         "Scooter",
+         0,
+         6,
+         1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,8 +213,13 @@ TEST(Garage, WithAHouseTheVehiclesStandInTheGarage) {
 }
 
 TEST(Garage, SwapsTheCarOnItsSpotBehindTheDoor) {
-    GarageWorld w({{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}, {"buy_car_1", 1}, {"buy_car_3", 1},
-                   {"select_car", 1}, {"b_house", 1}});
+    GarageWorld w({{"buy_car_12", 1},
+                   {"select_bike", 12},
+                   {"buy_car", 1},
+                   {"buy_car_1", 1},
+                   {"buy_car_3", 1},
+                   {"select_car", 1},
+                   {"b_house", 1}});
     GameObject* old_car = w.slot(1);
     EXPECT_FALSE(w.next_car->active_self());
     w.walk_onto_spot();
@@ -227,8 +282,13 @@ TEST(Garage, CyclesTheTwoWheelersAndLeavesTheCarAlone) {
 }
 
 TEST(Garage, NoSwapWhileThePlayerSitsInAVehicle) {
-    GarageWorld w({{"buy_car_12", 1}, {"select_bike", 12}, {"buy_car", 1}, {"buy_car_1", 1}, {"buy_car_3", 1},
-                   {"select_car", 1}, {"b_house", 1}});
+    GarageWorld w({{"buy_car_12", 1},
+                   {"select_bike", 12},
+                   {"buy_car", 1},
+                   {"buy_car_1", 1},
+                   {"buy_car_3", 1},
+                   {"select_car", 1},
+                   {"b_house", 1}});
     w.walk_onto_spot();
     GameObject* car = w.slot(1);
     w.player->get_component<DriveVehicle>()->playerCarStatus = DriveVehicle::PlayerCarStatus::Sit;
