@@ -7,6 +7,7 @@
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/prefs/Prefs.hpp"
 #include "platform/register.hpp"
 #include "platform/render/RenderSystem.hpp"
 #include "platform/scene/SceneManager.hpp"
@@ -78,6 +79,8 @@ struct TrafficCity {
         register_game_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
         app.service<RenderSystem>().set_tracks_visibility(false);
+        // The options' traffic, which the city applies when it starts.
+        Prefs::set_int("option_traf_dencity", cars);
         const double t0 = thread_seconds();
         const bool loaded =
             SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error);
@@ -88,7 +91,6 @@ struct TrafficCity {
         for (Transform* root : app.roots())
             if (!spawner) spawner = root->game_object()->get_component_in_children<TrafficSpawner>(true);
         if (!spawner) error = "the city scene has no traffic spawner";
-        else spawner->set_vehicle_amount(cars);
     }
 
     double step(Route r, float speed) {

@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
+#include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/WheelCollider.hpp"
 #include "platform/traffic/LaneNavigation.hpp"
@@ -111,11 +112,10 @@ float TrafficDriver::obstacle_limit(TrafficNetwork& net, Vec3 pos, Vec3 fwd, Vec
         if (std::abs(glm::dot(rel, right)) > kLaneHalfWidth) return;
         nearest = std::min(nearest, ahead);
     };
-    for (const Ref<TrafficDriver>& r : net.drivers()) {
-        TrafficDriver* d = r.get();
-        if (!d || d == this) continue;
-        consider(d->transform()->position());
-    }
+    const std::vector<Ref<TrafficDriver>>& drivers = net.drivers();
+    const std::vector<Vec3>& at = net.driver_positions();
+    for (size_t i = 0; i < at.size(); ++i)
+        if (drivers[i].get() != this) consider(at[i]);
     if (Transform* p = net.player.get()) consider(p->position());
     if (!std::isfinite(nearest)) return INFINITY;
     return stop_speed(nearest - car_length - follow_distance + 1);
@@ -180,6 +180,14 @@ void TrafficDriver::set_kinematic(bool on) {
             kinematic_y_ = net->waypoints[nav->current_waypoint].position.y + ride_height();
         }
         rb->set_is_kinematic(true);
+        // Far from everyone the car touches nothing: its colliders leave the world until it is back on
+        // its wheels, so that moving it costs no contact work.
+        switched_off_.clear();
+        for (Collider* c : game_object()->get_components_in_children<Collider>())
+            if (c->enabled()) {
+                c->set_enabled(false);
+                switched_off_.emplace_back(c);
+            }
         rb->MovePosition({pos.x, kinematic_y_, pos.z});
         rb->MoveRotation(look_rotation(fwd, {0, 1, 0}));
         want_ = speed;
@@ -187,6 +195,9 @@ void TrafficDriver::set_kinematic(bool on) {
         kinematic = true;
     } else {
         kinematic = false;
+        for (const Ref<Collider>& c : switched_off_)
+            if (Collider* live = c.get()) live->set_enabled(true);
+        switched_off_.clear();
         rb->set_is_kinematic(false);
         rb->set_velocity(fwd * speed);
         rb->set_angular_velocity(Vec3(0));

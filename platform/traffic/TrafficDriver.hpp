@@ -10,9 +10,11 @@
 #include "platform/engine/Component.hpp"
 
 #include <functional>
+#include <vector>
 
 namespace qn {
 
+class Collider;
 class LaneNavigation;
 class TrafficNetwork;
 
@@ -75,6 +77,7 @@ class TrafficDriver : public Component {
     int stop_waypoint_ = -1;  // the stop line ahead whose light says stop
     float kinematic_y_ = 0;   // the body's height while moved along the lane
     float want_ = 0;          // the speed last planned while kinematic
+    std::vector<Ref<Collider>> switched_off_;  // the car's colliders, off while it is kinematic
     int step_ = 0;
 };
 
