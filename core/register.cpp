@@ -20,6 +20,8 @@
 #include "core/maps/miniMapBorderUI.hpp"
 #include "core/needs/Characteristic.hpp"
 #include "core/phone/App_SMS.hpp"
+#include "core/phone/App_call.hpp"
+#include "core/phone/CallSetup.hpp"
 #include "core/phone/MobileDeskTop.hpp"
 #include "core/phone/SMS.hpp"
 #include "core/phone/UI_Rating.hpp"
@@ -57,6 +59,8 @@ void register_core_classes() {
     r.add<Radar_target>("Radar_target");
     // The HUD and the phone.
     r.add<App_SMS>("App_SMS");
+    r.add<App_call>("App_call");
+    r.add<CallSetup>("CallSetup");
     r.add<SMS>("SMS");
     r.add<UI_Rating>("UI_Rating");
     r.add<MobileDeskTop>("MobileDeskTop");

@@ -7,6 +7,9 @@
 #include "player/clothing/Body_part.hpp"
 #include "player/clothing/Player_body.hpp"
 #include "player/entry/DriveVehicle.hpp"
+#include "player/garage/garage.hpp"
+#include "player/garage/shop_car.hpp"
+#include "player/garage/warp_car_shop.hpp"
 #include "player/parking/Parking_manager.hpp"
 #include "player/vehicles/BikeComponents.hpp"
 #include "player/vehicles/CarComponents.hpp"
@@ -40,6 +43,10 @@ void register_player_classes() {
     // Clothing.
     r.add<Player_body>("Player_body");
     r.add<Body_part>("Body_part");
+    // The garage and the car shop.
+    r.add<garage>("garage");
+    r.add<warp_car_shop>("warp_car_shop");
+    r.add<shop_car>("shop_car");
 }
 
 }  // namespace qn

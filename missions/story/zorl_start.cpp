@@ -73,6 +73,10 @@ int zorl_start::Take_start_index() {
     return id_start;
 }
 
+const Transform* zorl_start::start_point_car(int index) const { return entry(start_points_car, index); }
+
+const Transform* zorl_start::start_point_scooter(int index) const { return entry(start_points_scooter, index); }
+
 void zorl_start::place_player() {
     if (isTest) return;
     Take_start_index();

@@ -44,7 +44,9 @@ class zorl_start : public StartPointLink {
 
     // The shared start index: 0 when a house is owned, else drawn once from the start points. The
     // garage calls it too, so that whichever starts first draws and the other takes the same index.
-    int Take_start_index();
+    int Take_start_index() override;
+    const Transform* start_point_car(int index) const override;
+    const Transform* start_point_scooter(int index) const override;
 
  private:
     Routine phone_intro();

@@ -7,6 +7,7 @@
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
+#include "player/vehicles/CarComponents.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,11 @@ void VehicleCamera::bind(Binder<VehicleCamera>& b) {
     b.field("minimumFOV", &VehicleCamera::minimumFOV);
     b.field("maximumFOV", &VehicleCamera::maximumFOV);
     b.op("Set_Target", &VehicleCamera::Set_Target);
+}
+
+bool VehicleCamera::follows_car() const {
+    const Transform* t = target.get();
+    return t && t->game_object()->get_component<CarComponents>();
 }
 
 void VehicleCamera::Set_Target(Transform* t) {

@@ -32,6 +32,7 @@ class VehicleCamera : public VehicleCameraLink {
     CameraViewSetting settings_in_use() const;
     void set_settings_in_use(const CameraViewSetting& s);
     float tilt() const { return tiltAngle; }
+    bool follows_car() const override;
 
     void Start() override;
     void Update() override;
