@@ -4,6 +4,20 @@
 #include "city/pool/Pool.hpp"
 #include "city/streaming/Gizmo_map_cells.hpp"
 #include "city/streaming/map_generator.hpp"
+#include "city/people/Simple_Movement_AI.hpp"
+#include "city/people/Random_Human.hpp"
+#include "city/people/PedestrianMove.hpp"
+#include "city/people/PedestrianController.hpp"
+#include "city/people/Pedestrian_loder.hpp"
+#include "city/people/RandomPedestrian.hpp"
+#include "city/people/AICharacterControl.hpp"
+#include "city/people/Car_sit_AI.hpp"
+#include "city/people/object_placer.hpp"
+#include "city/people/Custom_placer.hpp"
+#include "city/people/Dynamic_obj.hpp"
+#include "city/people/Rotator.hpp"
+#include "city/people/InfoToReflMaterial.hpp"
+#include "city/people/ResLoadtest.hpp"
 
 namespace qn {
 
@@ -13,6 +27,20 @@ void register_city_classes() {
     r.add<map_generator>("map_generator");
     r.add<Gizmo_map_cells>("Gizmo_map_cells");
     r.add<Warp_Room>("Warp_Room");
+    r.add<Simple_Movement_AI>("Simple_Movement_AI");
+    r.add<Random_Human>("Random_Human");
+    r.add<PedestrianMove>("PedestrianMove");
+    r.add<PedestrianController>("PedestrianController");
+    r.add<Pedestrian_loder>("Pedestrian_loder");
+    r.add<RandomPedestrian>("RandomPedestrian");
+    r.add<AICharacterControl>("AICharacterControl");
+    r.add<Car_sit_AI>("Car_sit_AI");
+    r.add<object_placer>("object_placer");
+    r.add<Custom_placer>("Custom_placer");
+    r.add<Dynamic_obj>("Dynamic_obj");
+    r.add<Rotator>("Rotator");
+    r.add<InfoToReflMaterial>("InfoToReflMaterial");
+    r.add<ResLoadtest>("ResLoadtest");
 }
 
 }  // namespace qn

@@ -3,6 +3,9 @@
 #include "player/cameras/AngarCamera.hpp"
 #include "player/cameras/PlayerCamera.hpp"
 #include "player/cameras/VehicleCamera.hpp"
+#include "player/head/Anim_play.hpp"
+#include "player/head/Head_track.hpp"
+#include "player/head/Look_at.hpp"
 #include "player/carrying/IK_Manager.hpp"
 #include "player/entry/DriveVehicle.hpp"
 #include "player/parking/Parking_manager.hpp"
@@ -35,6 +38,9 @@ void register_player_classes() {
     r.add<BikeComponents>("BikeComponents");
     r.add<CarGameControl>("CarGameControl");
     r.add<DriveVehicle>("DriveVehicle");
+    r.add<Head_track>("Head_track");
+    r.add<Look_at>("Look_at");
+    r.add<Anim_play>("Anim_play");
 }
 
 }  // namespace qn
