@@ -9,6 +9,7 @@
 #include "city/people/PedestrianMove.hpp"
 #include "city/people/PedestrianController.hpp"
 #include "city/people/Pedestrian_loder.hpp"
+#include "city/people/PeopleSpawner.hpp"
 #include "city/people/RandomPedestrian.hpp"
 #include "city/people/AICharacterControl.hpp"
 #include "city/people/Car_sit_AI.hpp"
@@ -32,6 +33,7 @@ void register_city_classes() {
     r.add<PedestrianMove>("PedestrianMove");
     r.add<PedestrianController>("PedestrianController");
     r.add<Pedestrian_loder>("Pedestrian_loder");
+    r.add<PeopleSpawner>("PeopleSpawner");
     r.add<RandomPedestrian>("RandomPedestrian");
     r.add<AICharacterControl>("AICharacterControl");
     r.add<Car_sit_AI>("Car_sit_AI");

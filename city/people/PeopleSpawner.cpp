@@ -154,10 +154,8 @@ void PeopleSpawner::set_near(Slot& s, bool near) {
 void PeopleSpawner::park(Slot& s) {
     GameObject* go = s.go.get();
     s.go = {};
-    if (!go) return;
-    // Back to the pool whole, so the next hand-out starts as a full character.
-    set_near(s, true);
-    go->set_active(false);
+    // Back to the pool; the next hand-out sets the parts for its own distance.
+    if (go) go->set_active(false);
 }
 
 void PeopleSpawner::next_corner(Slot& s) {

@@ -31,6 +31,8 @@ struct NavWorld : test::PeopleWorld {
     }
     AICharacterControl* person(Vec3 at) {
         GameObject* go = spawn("Prefabs/People/Pedestrian_man", at);
+        // The spawner wakes a pedestrian's agent once it stands where it walks.
+        if (go) go->get_component<NavMeshAgent>()->set_enabled(true);
         frames(2);
         return go ? go->get_component<AICharacterControl>() : nullptr;
     }
