@@ -7,6 +7,8 @@
 #include "player/head/Head_track.hpp"
 #include "player/head/Look_at.hpp"
 #include "player/carrying/IK_Manager.hpp"
+#include "player/clothing/Body_part.hpp"
+#include "player/clothing/Player_body.hpp"
 #include "player/entry/DriveVehicle.hpp"
 #include "player/parking/Parking_manager.hpp"
 #include "player/vehicles/BikeComponents.hpp"
@@ -38,6 +40,10 @@ void register_player_classes() {
     r.add<BikeComponents>("BikeComponents");
     r.add<CarGameControl>("CarGameControl");
     r.add<DriveVehicle>("DriveVehicle");
+    // Clothing.
+    r.add<Player_body>("Player_body");
+    r.add<Body_part>("Body_part");
+    // Heads and markers turned toward things.
     r.add<Head_track>("Head_track");
     r.add<Look_at>("Look_at");
     r.add<Anim_play>("Anim_play");

@@ -54,7 +54,7 @@ void PeopleSpawner::Start() {
     if (!player)
         if (GameObject* p = game_object()->app().find_with_tag("Player")) player = p->transform();
     if (!head_target)
-        if (Transform* p = player.get()) head_target = p->find("Head");
+        if (Transform* p = player.get()) head_target = p->find("Head") ? p->find("Head") : p;
     if (!pool) log_warning("PeopleSpawner on '{}': no pool; nobody walks", game_object()->name());
     if (pool_names.empty()) log_warning("PeopleSpawner on '{}': no pedestrian names", game_object()->name());
 }
