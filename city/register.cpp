@@ -23,6 +23,7 @@
 #include "city/people/Custom_placer.hpp"
 #include "city/people/Dynamic_obj.hpp"
 #include "city/people/Rotator.hpp"
+#include "city/people/IK_Manager_AI.hpp"
 #include "city/people/InfoToReflMaterial.hpp"
 #include "city/people/ResLoadtest.hpp"
 
@@ -51,6 +52,7 @@ void register_city_classes() {
     r.add<RandomPedestrian>("RandomPedestrian");
     r.add<AICharacterControl>("AICharacterControl");
     r.add<Car_sit_AI>("Car_sit_AI");
+    r.add<IK_Manager_AI>("IK_Manager_AI");
     r.add<object_placer>("object_placer");
     r.add<Custom_placer>("Custom_placer");
     r.add<Dynamic_obj>("Dynamic_obj");
