@@ -63,7 +63,9 @@ void AICharacterControl::Update() {
 
 void AICharacterControl::navigate() {
     NavMeshAgent* a = agent.get();
-    if (!a || !a->is_active_and_enabled() || a->path_pending()) return;
+    // An agent off the mesh (a person set down in the road) has no way to plan: it stands, as a
+    // disabled one does, until it is back on the sidewalk.
+    if (!a || !a->is_active_and_enabled() || a->path_pending() || !a->is_on_nav_mesh()) return;
     MuckAbout();
     ThirdPersonCharacter* c = character.get();
     if (!c) return;
