@@ -56,7 +56,8 @@ struct Town {
         register_platform_classes();
         register_game_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
-        if (!SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error)) return;
+        if (!SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error))
+            return;
         player = app.find("/Player");
         people = app.find_object_of_type<PeopleSpawner>();
         if (!player || !people) {

@@ -398,8 +398,8 @@ Json traffic_json() {
 // trees and the parked cars), and the crossings that join one block's corners to the next, as thin
 // slabs level with the ground for the navigation mesh, and as corners with their links for the
 // walkers; their spawner and its pool ride along.
-constexpr float kWalkOut = 2.4f;      // from a block's edge into the street
-constexpr float kWalkWidth = 1.6f;    // of a sidewalk slab
+constexpr float kWalkOut = 2.4f;    // from a block's edge into the street
+constexpr float kWalkWidth = 1.6f;  // of a sidewalk slab
 constexpr int kPeople = 40;
 
 Json slab(const std::string& name, Vec3 centre, Vec3 size) {
@@ -464,26 +464,25 @@ Json people_json() {
                         {"names", Json::array({kind})},
                         {"template", {{"asset", std::string("Prefabs/People/") + kind}}},
                         {"count_in_pool", kPeople / 2}});
-    return Json{{"type", "Template"},
-                {"object",
-                 {{"name", "People"},
-                  {"components",
-                   Json::array({Json{{"type", "Pool"}, {"fields", {{"pool", std::move(pool)}}}},
-                                Json{{"type", "PeopleSpawner"},
-                                     {"fields",
-                                      {{"walk_points", std::move(walk)},
-                                       {"pool_names", Json::array({"Pedestrian_man", "Pedestrian_woman"})},
-                                       {"count", kPeople}}}}})},
-                  {"children",
-                   Json::array({Json{{"name", "Sidewalks"},
-                                     {"components",
-                                      Json::array({Json{{"type", "NavMeshSurface"},
-                                                        {"fields",
-                                                         {{"agentRadius", 0.3},
-                                                          {"agentHeight", 1.8},
-                                                          {"cellSize", 0.3},
-                                                          {"cellHeight", 0.1}}}}})},
-                                     {"children", std::move(slabs)}}})}}}};
+    return Json{
+        {"type", "Template"},
+        {"object",
+         {{"name", "People"},
+          {"components", Json::array({Json{{"type", "Pool"}, {"fields", {{"pool", std::move(pool)}}}},
+                                      Json{{"type", "PeopleSpawner"},
+                                           {"fields",
+                                            {{"walk_points", std::move(walk)},
+                                             {"pool_names", Json::array({"Pedestrian_man", "Pedestrian_woman"})},
+                                             {"count", kPeople}}}}})},
+          {"children",
+           Json::array(
+               {Json{{"name", "Sidewalks"},
+                     {"components",
+                      Json::array({Json{
+                          {"type", "NavMeshSurface"},
+                          {"fields",
+                           {{"agentRadius", 0.3}, {"agentHeight", 1.8}, {"cellSize", 0.3}, {"cellHeight", 0.1}}}}})},
+                     {"children", std::move(slabs)}}})}}}};
 }
 
 bool write(const std::filesystem::path& p, const Json& j) {

@@ -55,10 +55,8 @@ void AICharacterControl::Start() {
 }
 
 void AICharacterControl::Update() {
-    if (isSimple_waypoint)
-        walk_simple();
-    else
-        navigate();
+    if (isSimple_waypoint) walk_simple();
+    else navigate();
 }
 
 void AICharacterControl::navigate() {
@@ -69,10 +67,8 @@ void AICharacterControl::navigate() {
     MuckAbout();
     ThirdPersonCharacter* c = character.get();
     if (!c) return;
-    if (a->remaining_distance() > a->stopping_distance)
-        c->Move(a->desired_velocity() / 2.0f, false, false);
-    else
-        c->Move({0, 0, 0}, false, false);
+    if (a->remaining_distance() > a->stopping_distance) c->Move(a->desired_velocity() / 2.0f, false, false);
+    else c->Move({0, 0, 0}, false, false);
 }
 
 void AICharacterControl::MuckAbout() {
@@ -137,7 +133,8 @@ Vec3 AICharacterControl::GetRandomTargetPoint() {
 void AICharacterControl::DisableRagdoll(bool active) {
     Transform* root = playerRoot.get();
     if (!root) return;
-    for (Rigidbody* rb : root->game_object()->get_components_in_children<Rigidbody>(true)) rb->set_is_kinematic(!active);
+    for (Rigidbody* rb : root->game_object()->get_components_in_children<Rigidbody>(true))
+        rb->set_is_kinematic(!active);
     for (Collider* c : root->game_object()->get_components_in_children<Collider>(true)) c->set_enabled(active);
 }
 

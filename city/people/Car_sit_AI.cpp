@@ -82,7 +82,8 @@ void Car_sit_AI::TakePath(std::vector<Ref<Transform>> path, bool /*isRight_side*
         if (Car_sit_AI* me = self.get()) me->Sit_transition(car_object);
     };
     if (!eventSetMovePath.Invoke(std::move(path), arrived, car->game_object())) {
-        log_warning("Car_sit_AI on '{}': no walker takes the path to the car; boarding at the door", game_object()->name());
+        log_warning("Car_sit_AI on '{}': no walker takes the path to the car; boarding at the door",
+                    game_object()->name());
         Sit_transition(car->game_object());
         return;
     }
@@ -216,10 +217,10 @@ void Car_sit_AI::step_machine() {
             break;
         case PlayerCarStatus::inCar:
             car->driving = false;
-            if (t > 0.3f)
-                approach(sitPoint.get());
+            if (t > 0.3f) approach(sitPoint.get());
             else
-                me->set_local_rotation(rotate_towards(me->local_rotation(), Quat(1, 0, 0, 0), 500 * Time::delta_time()));
+                me->set_local_rotation(
+                    rotate_towards(me->local_rotation(), Quat(1, 0, 0, 0), 500 * Time::delta_time()));
             if (t < 1) break;
             status(3);
             restart();

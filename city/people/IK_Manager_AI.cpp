@@ -101,7 +101,8 @@ void IK_Manager_AI::Take_obj(GameObject* object) {
     if (Rigidbody* rb = object->get_component<Rigidbody>()) rb->set_is_kinematic(true);
     if (GameObject* holder = pick_Up_Point.get()) {
         object->transform()->set_parent(holder->transform());
-        object->transform()->set_position_and_rotation(holder->transform()->position(), holder->transform()->rotation());
+        object->transform()->set_position_and_rotation(holder->transform()->position(),
+                                                       holder->transform()->rotation());
     }
     if (Collider* c = object->get_component<Collider>()) c->set_enabled(false);
     is_Pick_Up = true;

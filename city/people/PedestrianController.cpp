@@ -150,10 +150,8 @@ Routine PedestrianController::die() {
     if (Template* l = loot.get()) instantiate(l, t->position(), t->rotation());
     set_capsule(true, false);
     // Without a respawn point the pedestrian gets up where it fell.
-    if (Transform* r = resp.get())
-        t->set_position_and_rotation(r->position(), Quat(1, 0, 0, 0));
-    else
-        t->set_rotation(Quat(1, 0, 0, 0));
+    if (Transform* r = resp.get()) t->set_position_and_rotation(r->position(), Quat(1, 0, 0, 0));
+    else t->set_rotation(Quat(1, 0, 0, 0));
     add_damage = false;
     if (Rigidbody* rb = body.get()) {
         rb->set_is_kinematic(false);

@@ -108,8 +108,9 @@ bool PeopleSpawner::spawn(Slot& s) {
     const WalkPoint& from = walk_points[static_cast<size_t>(chosen)];
     const int to = from.next[static_cast<size_t>(random_index(static_cast<int>(from.next.size())))];
     if (!point_ok(to)) {
-        if (!warned_points_) log_error("PeopleSpawner on '{}': walk point {} leads to {}, which is not a walk point",
-                                       game_object()->name(), chosen, to);
+        if (!warned_points_)
+            log_error("PeopleSpawner on '{}': walk point {} leads to {}, which is not a walk point",
+                      game_object()->name(), chosen, to);
         warned_points_ = true;
         return false;
     }

@@ -89,10 +89,8 @@ void Random_Human::Change_hat(int number) {
 
 void Random_Human::Start() {
     if (!skin && !isDisableBlendShapes) log_warning("Random_Human on '{}': no body mesh", game_object()->name());
-    if (isMale)
-        man();
-    else
-        woman();
+    if (isMale) man();
+    else woman();
     if (isRand_Sunglasses && random_int(0, 3) == 1) put_on_head("Prefabs/Custimization/Sunglasses");
 }
 
@@ -131,10 +129,8 @@ void Random_Human::man() {
     }
     switch (type) {
         case Human_type::pedestrian:
-            if (isRand_Headdress && random_int(-1, 1) < 0)
-                random_headwear();
-            else if (shapes())
-                man_hair();
+            if (isRand_Headdress && random_int(-1, 1) < 0) random_headwear();
+            else if (shapes()) man_hair();
             set_material("Materials/male_" + std::to_string(random_int(0, 5)));
             break;
         case Human_type::builder:

@@ -44,10 +44,8 @@ void object_placer::Update() {
     if (Time::time() <= timer) return;
     timer = Time::time() + add_time;
     Action_place(id_obj_gen);
-    if (id_obj_gen >= static_cast<int>(obj_place.size()) - 1)
-        set_enabled(false);
-    else
-        ++id_obj_gen;
+    if (id_obj_gen >= static_cast<int>(obj_place.size()) - 1) set_enabled(false);
+    else ++id_obj_gen;
 }
 
 void object_placer::Action_place(int id) {

@@ -49,7 +49,7 @@ class DriveVehicle : public Component {
     static void bind(Binder<DriveVehicle>& b);
 
     // Toward a seat or a door handle during the boarding steps (the passenger's too).
-    static constexpr float kSeatMoveSpeed = 3;   // units/s
+    static constexpr float kSeatMoveSpeed = 3;    // units/s
     static constexpr float kSeatTurnSpeed = 250;  // degrees/s
 
     CharacterComponents characterComponents;

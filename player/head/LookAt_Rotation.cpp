@@ -20,10 +20,8 @@ void LookAt_Rotation::Rotation(Transform* me, Transform* target, float speed) {
     const Vec3 e = euler_angles(me->rotation());
     const float yaw = yaw_of(to.x, to.z, e.y);
     const Quat wanted = euler(e.x, yaw, e.z);
-    if (speed == 0)
-        me->set_rotation(wanted);
-    else
-        me->set_rotation(slerp(me->rotation(), wanted, Time::delta_time() * speed));
+    if (speed == 0) me->set_rotation(wanted);
+    else me->set_rotation(slerp(me->rotation(), wanted, Time::delta_time() * speed));
 }
 
 }  // namespace qn

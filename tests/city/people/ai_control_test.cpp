@@ -59,7 +59,8 @@ TEST(AICharacterControlTest, WalksTheMeshToItsTarget) {
     EXPECT_FALSE(ai->agent->update_rotation);
     GameObject* target = w.point("Target", {10, 0, 8});
     ai->target = target->transform();
-    ASSERT_TRUE(w.run_until([&] { return flat(ai->transform()->position(), target->transform()->position()) < 1.5f; }, 40));
+    ASSERT_TRUE(
+        w.run_until([&] { return flat(ai->transform()->position(), target->transform()->position()) < 1.5f; }, 40));
     EXPECT_FALSE(log_capture::contains("has no receiver"));
 }
 

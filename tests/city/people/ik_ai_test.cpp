@@ -46,9 +46,9 @@ TEST(IK_Manager_AITest, IdlesTakeTheirPosesAndProps) {
         int props;
     };
     const Case cases[] = {
-        {"BenchSittingIdle", true, false, 0},       {"BenchSittingIdle2", false, false, 0},
-        {"PhoneIdle", false, true, 1},              {"OfficeSittingReadingLeanBackIdle", false, false, 1},
-        {"CoffeeIdle", false, false, 1},            {"OfficeSittingHandRestFingerTap2", false, false, 0},
+        {"BenchSittingIdle", true, false, 0}, {"BenchSittingIdle2", false, false, 0},
+        {"PhoneIdle", false, true, 1},        {"OfficeSittingReadingLeanBackIdle", false, false, 1},
+        {"CoffeeIdle", false, false, 1},      {"OfficeSittingHandRestFingerTap2", false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +62,8 @@ TEST(IK_Manager_AITest, IdlesTakeTheirPosesAndProps) {
         Transform* me = w.person->transform();
         if (c.bench) {
             EXPECT_LT(distance(w.left().position, me->transform_point(w.ik->base_IK.pos_IK_BenchSittingIdle_LH)), 1e-4);
-            EXPECT_LT(distance(w.right().position, me->transform_point(w.ik->base_IK.pos_IK_BenchSittingIdle_RH)), 1e-4);
+            EXPECT_LT(distance(w.right().position, me->transform_point(w.ik->base_IK.pos_IK_BenchSittingIdle_RH)),
+                      1e-4);
             EXPECT_FLOAT_EQ(w.right().position_weight, 1);
             EXPECT_FLOAT_EQ(w.right().rotation_weight, 0);
         }

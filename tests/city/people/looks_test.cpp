@@ -101,7 +101,8 @@ TEST(LooksTest, AWomanInAHatShowsOnlyHairKeyOne) {
         EXPECT_TRUE(m.rfind("female_", 0) == 0) << m;
         if (!look->temp_hat) continue;
         ++hatted;
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(look->skin->GetBlendShapeWeight(kHair + k), k == 1 ? 100 : 0) << "hair " << k;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(look->skin->GetBlendShapeWeight(kHair + k), k == 1 ? 100 : 0) << "hair " << k;
     }
     EXPECT_GT(hatted, 0) << "one woman in three gets headwear";
 }

@@ -28,7 +28,8 @@ TEST(PedestrianMoveTest, StandsWhileBlockedAndWalksOnWhenClear) {
     test::PeopleWorld w;
     GameObject* go = w.point("Pedestrian", {0, 0, 0});
     auto* anim = go->add_component<Animation>();
-    anim->clips = {AnimationClipEntry{{}, "LowBoneWalk", 1, WrapMode::Loop}, AnimationClipEntry{{}, "LowBoneIdle", 1, WrapMode::Loop}};
+    anim->clips = {AnimationClipEntry{{}, "LowBoneWalk", 1, WrapMode::Loop},
+                   AnimationClipEntry{{}, "LowBoneIdle", 1, WrapMode::Loop}};
     auto* move = go->add_component<PedestrianMove>();
     move->anim = anim;
     move->movePoint = {0, 0, 20};
@@ -140,10 +141,8 @@ TEST(PedestrianControllerTest, DiesLeavesLootOnceAndComesBackWhole) {
         EXPECT_FLOAT_EQ(v.ped->HP_enemy, 100);
         EXPECT_TRUE(v.capsule->enabled());
         const Vec3 back = v.go->transform()->position();
-        if (with_respawn)
-            EXPECT_LT(distance(back, Vec3{30, 0, 30}), 0.5f);
-        else
-            EXPECT_LT(distance(back, Vec3{5, 0, 5}), 0.5f);
+        if (with_respawn) EXPECT_LT(distance(back, Vec3{30, 0, 30}), 0.5f);
+        else EXPECT_LT(distance(back, Vec3{5, 0, 5}), 0.5f);
     }
 }
 

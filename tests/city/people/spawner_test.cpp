@@ -88,7 +88,8 @@ TEST(PeopleSpawnerTest, FillsTheWalksNearFullFarSlidAndParksTheLeftBehind) {
     w.frames(3);
     EXPECT_EQ(w.spawner->active_count(), 0);
     int parked = 0;
-    for (GameObject* o : w.spawner->get_component<Pool>()->pool[0].objects | std::views::transform([](auto& r) { return r.get(); }))
+    for (GameObject* o :
+         w.spawner->get_component<Pool>()->pool[0].objects | std::views::transform([](auto& r) { return r.get(); }))
         parked += o && !o->active_self();
     EXPECT_EQ(parked, 6);
     // Back again: the walks fill up.

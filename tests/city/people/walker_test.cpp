@@ -36,13 +36,17 @@ TEST(WalkerTest, WalksAPathWithoutPausingThenCallsBackOnceAndLooksAlongTheLastPo
     GameObject* car = w.point("Car", {6, 0, 8});
     int calls = 0;
     GameObject* given = nullptr;
-    w.ai->TakePath(path, [&](GameObject* g) { ++calls, given = g; }, car);
+    w.ai->TakePath(
+        path, [&](GameObject* g) { ++calls, given = g; }, car);
     EXPECT_FLOAT_EQ(w.ai->stopping_distance, 0.35f);
     bool paused = false;
-    ASSERT_TRUE(w.run_until([&] {
-        if (calls == 0 && w.ai->id_patrol > 1 && !w.ai->isMove && w.ai->isLook) paused = true;
-        return calls > 0;
-    }, 30)) << "never reached the end";
+    ASSERT_TRUE(w.run_until(
+        [&] {
+            if (calls == 0 && w.ai->id_patrol > 1 && !w.ai->isMove && w.ai->isLook) paused = true;
+            return calls > 0;
+        },
+        30))
+        << "never reached the end";
     EXPECT_FALSE(paused) << "stopped to look on the way";
     EXPECT_LT(w.flat_distance(path[2].get()), 0.5f);
     EXPECT_EQ(given, car);
