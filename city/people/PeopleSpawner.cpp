@@ -10,6 +10,7 @@
 #include "platform/math/Random.hpp"
 #include "platform/nav/NavMeshAgent.hpp"
 #include "platform/physics/CapsuleCollider.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "player/head/Head_track.hpp"
 #include "player/head/LookAt_Rotation.hpp"
@@ -18,6 +19,8 @@
 namespace qn {
 
 namespace {
+
+constexpr float kLookAhead = 1.0f;
 
 float flat_distance_sq(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -150,6 +153,31 @@ void PeopleSpawner::set_near(Slot& s, bool near) {
     if (ThirdPersonCharacter* c = s.character.get()) c->set_enabled(near);
     if (NavMeshAgent* a = s.agent.get()) a->set_enabled(near);
     if (AICharacterControl* ai = s.ai.get()) ai->set_enabled(near);
+    if (s.held)
+        if (NavMeshAgent* a = s.agent.get()) a->set_is_stopped(false);
+    s.held = false;
+}
+
+void PeopleSpawner::hold_for_vehicles(Slot& s) {
+    // A person does not walk into a car standing in the way (and shove it along): it waits.
+    Transform* t = s.go->transform();
+    RaycastHit hit;
+    bool blocked = false;
+    if (Physics::Raycast(t->position() + Vec3{0, 1, 0}, t->forward(), hit, kLookAhead, Physics::kDefaultRaycastLayers,
+                         QueryTriggerInteraction::Ignore))
+        if (const Collider* c = hit.collider.get()) {
+            const GameObject* g = c->game_object();
+            blocked = g->compare_tag("Vehicle") || g->compare_tag("TrafficCar");
+            if (!blocked)
+                if (const Rigidbody* rb = c->attached_rigidbody()) {
+                    const GameObject* owner = rb->game_object();
+                    blocked = owner->compare_tag("Vehicle") || owner->compare_tag("TrafficCar");
+                }
+        }
+    if (blocked == s.held) return;
+    s.held = blocked;
+    if (AICharacterControl* ai = s.ai.get()) ai->set_enabled(!blocked);
+    if (NavMeshAgent* a = s.agent.get()) a->set_is_stopped(blocked);
 }
 
 void PeopleSpawner::park(Slot& s) {
@@ -210,6 +238,9 @@ void PeopleSpawner::Update() {
         const Vec3 goal = walk_points[static_cast<size_t>(s.to)].position;
         if (s.near) {
             if (flat_distance_sq(pos, goal) < arrive_sq) next_corner(s);
+            if ((static_cast<long>(i) + frame_) % every == 0) hold_for_vehicles(s);
+            if (s.held)
+                if (ThirdPersonCharacter* c = s.character.get()) c->Move({0, 0, 0}, false, false);
             continue;
         }
         if ((static_cast<long>(i) + frame_) % every != 0) continue;

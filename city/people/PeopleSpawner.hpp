@@ -4,7 +4,7 @@
 // and parks those that fall behind. Near the player a pedestrian is a full character on the
 // navigation mesh (locomotion, animator, body, head tracking, and the fall when a car hits it); farther
 // away all of that rests and the spawner slides it along its sidewalk itself, a few pedestrians a frame,
-// as the traffic does with distant cars.
+// as the traffic does with distant cars. A near pedestrian with a car just ahead waits for it.
 #include "platform/engine/Component.hpp"
 #include "platform/math/Math.hpp"
 
@@ -68,12 +68,14 @@ class PeopleSpawner : public Component {
         int from = 0;
         int to = 0;
         bool near = false;
+        bool held = false;  // waiting for a car in the way
     };
 
     void fit_slots();
     bool spawn(Slot& s);
     void set_near(Slot& s, bool near);
     void park(Slot& s);
+    void hold_for_vehicles(Slot& s);
     void next_corner(Slot& s);
     bool point_ok(int i) const;
 

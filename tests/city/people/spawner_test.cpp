@@ -115,6 +115,29 @@ TEST(PeopleSpawnerTest, AFelledPedestrianIsLetGoAndReplaced) {
     EXPECT_EQ(w.spawner->active_count(), 2) << "the pool makes a new one for the one destroyed";
 }
 
+TEST(PeopleSpawnerTest, APedestrianWaitsForACarInItsWayInsteadOfShovingIt) {
+    TownWorld w(1);
+    w.spawner->near_radius = 100;
+    w.seconds(1);
+    GameObject* go = w.spawner->pedestrian(0);
+    ASSERT_TRUE(go);
+    Transform* t = go->transform();
+    // A parked car across its way, a step ahead.
+    GameObject* car = w.point("Car", t->position() + t->forward() * 1.6f + Vec3{0, 0.8f, 0});
+    car->transform()->set_rotation(t->rotation());
+    car->set_tag("Vehicle");
+    car->add_component<BoxCollider>()->set_size({4.5f, 1.4f, 2});
+    car->add_component<Rigidbody>()->set_mass(1200);
+    const Vec3 car_at = car->transform()->position();
+    w.seconds(2);
+    EXPECT_FALSE(go->get_component<AICharacterControl>()->enabled()) << "waits";
+    const Vec3 moved = car->transform()->position() - car_at;
+    EXPECT_LT(std::hypot(moved.x, moved.z), 0.05f) << "the car is not shoved along";
+    destroy(car);
+    w.seconds(1);
+    EXPECT_TRUE(go->get_component<AICharacterControl>()->enabled()) << "walks on once the way is clear";
+}
+
 TEST(PeopleSpawnerTest, BrokenWalkDataIsReportedNotFollowed) {
     TownWorld w(2);
     w.spawner->walk_points[0].next = {7};
