@@ -10,6 +10,15 @@
 #include "city/services/Sleep_home.hpp"
 #include "city/services/sleep.hpp"
 #include "city/streaming/map_generator.hpp"
+#include "city/property/Carrier_travel.hpp"
+#include "city/property/Progr_static_buildings.hpp"
+#include "city/property/Room_Sources.hpp"
+#include "city/property/Room_customizer.hpp"
+#include "city/property/Room_customizer_UI.hpp"
+#include "city/property/Room_furniture.hpp"
+#include "city/property/house.hpp"
+#include "city/property/product.hpp"
+#include "city/property/shop.hpp"
 #include "city/people/Simple_Movement_AI.hpp"
 #include "city/people/Random_Human.hpp"
 #include "city/people/PedestrianMove.hpp"
@@ -42,6 +51,16 @@ void register_city_classes() {
     r.add<Dress_manager>("Dress_manager");
     r.add<sleep>("sleep");
     r.add<Sleep_home>("Sleep_home");
+    // The property and the room editor.
+    r.add<Room_furniture>("Room_furniture");
+    r.add<Room_Sources>("Room_Sources");
+    r.add<Room_customizer>("Room_customizer");
+    r.add<Room_customizer_UI>("Room_customizer_UI");
+    r.add<house>("house");
+    r.add<shop>("shop");
+    r.add<product>("product");
+    r.add<Progr_static_buildings>("Progr_static_buildings");
+    r.add<Carrier_travel>("Carrier_travel");
     // The people of the town.
     r.add<Simple_Movement_AI>("Simple_Movement_AI");
     r.add<Random_Human>("Random_Human");
