@@ -483,6 +483,8 @@ Json people_json() {
                           {"fields",
                            {{"agentRadius", 0.3}, {"agentHeight", 1.8}, {"cellSize", 0.3}, {"cellHeight", 0.1}}}}})},
                      {"children", std::move(slabs)}}})}}}};
+}
+
 // The city's edge: the scene's ground reaches 10 m past the last cells, and a wall too high to jump
 // stands 5 m out on every side. Below the world a watched body comes back at the nearest street (the
 // scene names the bodies).
