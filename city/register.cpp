@@ -20,6 +20,22 @@
 #include "city/property/house.hpp"
 #include "city/property/product.hpp"
 #include "city/property/shop.hpp"
+#include "city/people/Simple_Movement_AI.hpp"
+#include "city/people/Random_Human.hpp"
+#include "city/people/PedestrianMove.hpp"
+#include "city/people/PedestrianController.hpp"
+#include "city/people/Pedestrian_loder.hpp"
+#include "city/people/PeopleSpawner.hpp"
+#include "city/people/RandomPedestrian.hpp"
+#include "city/people/AICharacterControl.hpp"
+#include "city/people/Car_sit_AI.hpp"
+#include "city/people/object_placer.hpp"
+#include "city/people/Custom_placer.hpp"
+#include "city/people/Dynamic_obj.hpp"
+#include "city/people/Rotator.hpp"
+#include "city/people/IK_Manager_AI.hpp"
+#include "city/people/InfoToReflMaterial.hpp"
+#include "city/people/ResLoadtest.hpp"
 
 namespace qn {
 
@@ -47,6 +63,23 @@ void register_city_classes() {
     r.add<product>("product");
     r.add<Progr_static_buildings>("Progr_static_buildings");
     r.add<Carrier_travel>("Carrier_travel");
+    // The people of the town.
+    r.add<Simple_Movement_AI>("Simple_Movement_AI");
+    r.add<Random_Human>("Random_Human");
+    r.add<PedestrianMove>("PedestrianMove");
+    r.add<PedestrianController>("PedestrianController");
+    r.add<Pedestrian_loder>("Pedestrian_loder");
+    r.add<PeopleSpawner>("PeopleSpawner");
+    r.add<RandomPedestrian>("RandomPedestrian");
+    r.add<AICharacterControl>("AICharacterControl");
+    r.add<Car_sit_AI>("Car_sit_AI");
+    r.add<IK_Manager_AI>("IK_Manager_AI");
+    r.add<object_placer>("object_placer");
+    r.add<Custom_placer>("Custom_placer");
+    r.add<Dynamic_obj>("Dynamic_obj");
+    r.add<Rotator>("Rotator");
+    r.add<InfoToReflMaterial>("InfoToReflMaterial");
+    r.add<ResLoadtest>("ResLoadtest");
 }
 
 }  // namespace qn

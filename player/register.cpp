@@ -3,6 +3,9 @@
 #include "player/cameras/AngarCamera.hpp"
 #include "player/cameras/PlayerCamera.hpp"
 #include "player/cameras/VehicleCamera.hpp"
+#include "player/head/Anim_play.hpp"
+#include "player/head/Head_track.hpp"
+#include "player/head/Look_at.hpp"
 #include "player/carrying/IK_Manager.hpp"
 #include "player/clothing/Body_part.hpp"
 #include "player/clothing/Player_body.hpp"
@@ -47,6 +50,10 @@ void register_player_classes() {
     r.add<garage>("garage");
     r.add<warp_car_shop>("warp_car_shop");
     r.add<shop_car>("shop_car");
+    // Heads and markers turned toward things.
+    r.add<Head_track>("Head_track");
+    r.add<Look_at>("Look_at");
+    r.add<Anim_play>("Anim_play");
 }
 
 }  // namespace qn

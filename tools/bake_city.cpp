@@ -394,6 +394,97 @@ Json traffic_json() {
                   {"children", std::move(lights)}}}};
 }
 
+// The people of the town: the sidewalk round every block, 2.4 m out from its edge (between the kerb's
+// trees and the parked cars), and the crossings that join one block's corners to the next, as thin
+// slabs level with the ground for the navigation mesh, and as corners with their links for the
+// walkers; their spawner and its pool ride along.
+constexpr float kWalkOut = 2.4f;    // from a block's edge into the street
+constexpr float kWalkWidth = 1.6f;  // of a sidewalk slab
+constexpr int kPeople = 40;
+
+Json slab(const std::string& name, Vec3 centre, Vec3 size) {
+    return Json{{"name", name},
+                {"tag", "Asphalt"},
+                {"transform", {{"position", vec(centre)}}},
+                {"components", Json::array({Json{{"type", "BoxCollider"}, {"fields", {{"size", vec(size)}}}}})}};
+}
+
+Json people_json() {
+    constexpr int blocks = kCrossings - 1;
+    auto lo = [](int a) { return a * kBlock * kCellSize + kCellSize - kWalkOut; };
+    auto hi = [](int a) { return (a + 1) * kBlock * kCellSize + kWalkOut; };
+    // Corner k of block (a, b): 0 (lo, lo), 1 (hi, lo), 2 (hi, hi), 3 (lo, hi).
+    auto corner = [](int a, int b, int k) { return (b * blocks + a) * 4 + k; };
+    std::vector<Vec3> points(static_cast<size_t>(blocks * blocks * 4));
+    std::vector<std::vector<int>> next(points.size());
+    Json slabs = Json::array();
+    const float y = -0.05f, thick = 0.1f;
+    for (int b = 0; b < blocks; ++b)
+        for (int a = 0; a < blocks; ++a) {
+            const float x0 = lo(a), x1 = hi(a), z0 = lo(b), z1 = hi(b);
+            const Vec3 c[4] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
+            for (int k = 0; k < 4; ++k) {
+                points[static_cast<size_t>(corner(a, b, k))] = c[k];
+                next[static_cast<size_t>(corner(a, b, k))].push_back(corner(a, b, (k + 1) % 4));
+                next[static_cast<size_t>(corner(a, b, k))].push_back(corner(a, b, (k + 3) % 4));
+            }
+            const std::string id = std::to_string(a) + "_" + std::to_string(b);
+            const float len_x = x1 - x0 + kWalkWidth, len_z = z1 - z0 + kWalkWidth;
+            slabs.push_back(slab("Walk_" + id + "_s", {(x0 + x1) / 2, y, z0}, {len_x, thick, kWalkWidth}));
+            slabs.push_back(slab("Walk_" + id + "_n", {(x0 + x1) / 2, y, z1}, {len_x, thick, kWalkWidth}));
+            slabs.push_back(slab("Walk_" + id + "_w", {x0, y, (z0 + z1) / 2}, {kWalkWidth, thick, len_z}));
+            slabs.push_back(slab("Walk_" + id + "_e", {x1, y, (z0 + z1) / 2}, {kWalkWidth, thick, len_z}));
+        }
+    auto link = [&](int p, int q, const std::string& name) {
+        next[static_cast<size_t>(p)].push_back(q);
+        next[static_cast<size_t>(q)].push_back(p);
+        const Vec3 a = points[static_cast<size_t>(p)], b = points[static_cast<size_t>(q)];
+        const bool along_x = std::abs(b.x - a.x) > std::abs(b.z - a.z);
+        const float len = std::abs(along_x ? b.x - a.x : b.z - a.z);
+        slabs.push_back(slab(name, {(a.x + b.x) / 2, y, (a.z + b.z) / 2},
+                             along_x ? Vec3{len, thick, kWalkWidth} : Vec3{kWalkWidth, thick, len}));
+    };
+    for (int b = 0; b < blocks; ++b)
+        for (int a = 0; a < blocks; ++a) {
+            const std::string id = std::to_string(a) + "_" + std::to_string(b);
+            if (a + 1 < blocks) {
+                link(corner(a, b, 1), corner(a + 1, b, 0), "Cross_" + id + "_es");
+                link(corner(a, b, 2), corner(a + 1, b, 3), "Cross_" + id + "_en");
+            }
+            if (b + 1 < blocks) {
+                link(corner(a, b, 3), corner(a, b + 1, 0), "Cross_" + id + "_nw");
+                link(corner(a, b, 2), corner(a, b + 1, 1), "Cross_" + id + "_ne");
+            }
+        }
+    Json walk = Json::array();
+    for (size_t i = 0; i < points.size(); ++i) walk.push_back({{"position", vec(points[i])}, {"next", next[i]}});
+    Json pool = Json::array();
+    for (const char* kind : {"Pedestrian_man", "Pedestrian_woman"})
+        pool.push_back({{"inspector_name", kind},
+                        {"names", Json::array({kind})},
+                        {"template", {{"asset", std::string("Prefabs/People/") + kind}}},
+                        {"count_in_pool", kPeople / 2}});
+    return Json{
+        {"type", "Template"},
+        {"object",
+         {{"name", "People"},
+          {"components", Json::array({Json{{"type", "Pool"}, {"fields", {{"pool", std::move(pool)}}}},
+                                      Json{{"type", "PeopleSpawner"},
+                                           {"fields",
+                                            {{"walk_points", std::move(walk)},
+                                             {"pool_names", Json::array({"Pedestrian_man", "Pedestrian_woman"})},
+                                             {"count", kPeople}}}}})},
+          {"children",
+           Json::array(
+               {Json{{"name", "Sidewalks"},
+                     {"components",
+                      Json::array({Json{
+                          {"type", "NavMeshSurface"},
+                          {"fields",
+                           {{"agentRadius", 0.3}, {"agentHeight", 1.8}, {"cellSize", 0.3}, {"cellHeight", 0.1}}}}})},
+                     {"children", std::move(slabs)}}})}}}};
+}
+
 // The city's edge: the scene's ground reaches 10 m past the last cells, and a wall too high to jump
 // stands 5 m out on every side. Below the world a watched body comes back at the nearest street (the
 // scene names the bodies).
@@ -466,6 +557,7 @@ int main(int argc, char** argv) {
     ok &= write(prefabs / "City" / "Streaming.json", city);
     const Json traffic = traffic_json();
     ok &= write(prefabs / "City" / "Traffic.json", traffic);
+    ok &= write(prefabs / "City" / "People.json", people_json());
     ok &= write_png(data / "Resources" / "Textures" / "City_map.png", picture);
 
     size_t n_static = 0, n_cars = 0;

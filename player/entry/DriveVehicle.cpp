@@ -33,8 +33,6 @@ namespace qn {
 
 namespace {
 
-constexpr float kMoveSpeed = 3;       // units/s toward a seat or handle
-constexpr float kTurnSpeed = 250;     // degrees/s toward a seat or handle
 constexpr float kSettleSpeed = 500;   // degrees/s of the early climb-in turn
 
 Transform* ancestor(Transform* t, int levels) {
@@ -321,8 +319,8 @@ void DriveVehicle::approach(Transform* point) {
     if (!point) return;
     Transform* t = transform();
     const float dt = Time::delta_time();
-    t->set_position(move_towards(t->position(), point->position(), kMoveSpeed * dt));
-    t->set_rotation(rotate_towards(t->rotation(), point->rotation(), kTurnSpeed * dt));
+    t->set_position(move_towards(t->position(), point->position(), kSeatMoveSpeed * dt));
+    t->set_rotation(rotate_towards(t->rotation(), point->rotation(), kSeatTurnSpeed * dt));
 }
 
 void DriveVehicle::camera_glide() {

@@ -48,6 +48,10 @@ class DriveVehicle : public Component {
 
     static void bind(Binder<DriveVehicle>& b);
 
+    // Toward a seat or a door handle during the boarding steps (the passenger's too).
+    static constexpr float kSeatMoveSpeed = 3;    // units/s
+    static constexpr float kSeatTurnSpeed = 250;  // degrees/s
+
     CharacterComponents characterComponents;
     PlayerCarStatus playerCarStatus = PlayerCarStatus::Idle;
     PlayerBikeStatus playerBikeStatus = PlayerBikeStatus::Idle;
