@@ -4,6 +4,7 @@
 #include "player/cameras/PlayerCamera.hpp"
 #include "player/cameras/VehicleCamera.hpp"
 #include "player/carrying/AimPoseSelector.hpp"
+#include "player/carrying/Carrying_zone.hpp"
 #include "player/carrying/IK_Manager.hpp"
 #include "player/carrying/Obj_stock.hpp"
 #include "player/carrying/Object_knocker.hpp"
@@ -54,6 +55,7 @@ void register_player_classes() {
     r.add<OnDisabe_hands_up>("OnDisabe_hands_up");
     r.add<Object_knocker>("Object_knocker");
     r.add<Plant_place>("Plant_place");
+    r.add<Carrying_zone>("Carrying_zone");
     r.add<ForkLift>("ForkLift");
     r.add<Forklift_obj>("Forklift_obj");
     r.add<Trailer>("Trailer");

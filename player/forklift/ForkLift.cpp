@@ -58,12 +58,25 @@ void ForkLift::Lift_process(int direction) {
                 ? Physics::BoxCast(top->position(), check_box_up_halfSize, {0, 1, 0}, hit, top->rotation(), kRaiseProbe)
                 : Physics::BoxCast(probe->position(), boxcast_half_Extents, probe->up(), hit, probe->rotation(),
                                    kRaiseProbe);
-        if (!blocked) carriage->translate({0, step, 0}, Space::Self);
+        if (!blocked) move_carriage(step);
     } else if (direction == 0) {
         if (carriage->local_position().y <= minLift) return;
         if (!Physics::BoxCast(probe->position(), boxcast_half_Extents, -probe->up(), hit, probe->rotation(),
                               kLowerProbe))
-            carriage->translate({0, -step, 0}, Space::Self);
+            move_carriage(-step);
+    }
+}
+
+void ForkLift::move_carriage(float step) {
+    Transform* carriage = lift.get();
+    const Vec3 before = carriage->position();
+    carriage->translate({0, step, 0}, Space::Self);
+    // The tines move by hand, not by physics, so they would slip through the load: it rides along.
+    Forklift_obj* load = forklift_obj.get();
+    Rigidbody* rb = load ? load->my_rigidbody.get() : nullptr;
+    if (rb && step > 0) {
+        rb->set_position(rb->position() + (carriage->position() - before));
+        rb->set_velocity({0, 0, 0});
     }
 }
 

@@ -13,7 +13,7 @@ class Storage_place_trigger : public Component {
  public:
     static void bind(Binder<Storage_place_trigger>& b);
 
-    Ref<Storage_mission> scr_Storage_mission;
+    Ref<Storage_mission> scr_Storage_mission;  // none: the job of the load that comes in
     Ref<Transform> place;  // the place marker this trigger watches
     int reward = 0;
 
