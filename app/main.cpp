@@ -9,6 +9,7 @@
 #include "platform/register.hpp"
 #include "platform/input/Application.hpp"
 #include "platform/scene/SceneManager.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/window/FramePacer.hpp"
 #include "platform/window/FrameRenderer.hpp"
 #include "platform/window/Window.hpp"
@@ -57,6 +58,8 @@ int run_game(const GameOptions& o, qn::Window* window) {
     qn::App app({.seed = o.seed, .echo_log = false});
     qn::register_platform_classes();
     qn::register_game_classes();
+    // Nothing is drawn without a window, so nothing is culled either.
+    if (!window) app.service<qn::RenderSystem>().set_tracks_visibility(false);
 
     std::string save = o.save_path;
     if (save.empty()) save = qn::Settings::get_string("save_path");

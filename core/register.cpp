@@ -25,6 +25,9 @@
 #include "core/radar/Radar.hpp"
 #include "core/radar/RadarTarget.hpp"
 #include "core/relays/Message_repeater.hpp"
+#include "core/relays/On_trigger_door.hpp"
+#include "core/relays/Pointer.hpp"
+#include "core/relays/Pointer_enter_exit.hpp"
 #include "core/timers/Counter_UI.hpp"
 #include "core/timers/Timer_UI.hpp"
 #include "core/widgets/DebugUI.hpp"
@@ -64,6 +67,9 @@ void register_core_classes() {
     r.add<Timer_UI>("Timer_UI");
     r.add<Counter_UI>("Counter_UI");
     r.add<Message_repeater>("Message_repeater");
+    r.add<Pointer>("Pointer");
+    r.add<Pointer_enter_exit>("Pointer_enter_exit");
+    r.add<On_trigger_door>("On_trigger_door");
     r.add<Recalc_length_content>("Recalc_length_content");
     r.add<DebugUI>("DebugUI");
     r.add<Debugger>("Debugger");

@@ -12,6 +12,8 @@
 #include "player/carrying/Pick_up_object.hpp"
 #include "player/carrying/Plant_place.hpp"
 #include "player/carrying/Pull_up_object.hpp"
+#include "player/clothing/Body_part.hpp"
+#include "player/clothing/Player_body.hpp"
 #include "player/entry/DriveVehicle.hpp"
 #include "player/forklift/ForkLift.hpp"
 #include "player/forklift/Forklift_obj.hpp"
@@ -61,6 +63,9 @@ void register_player_classes() {
     r.add<Trailer>("Trailer");
     r.add<Storage_mission>("Storage_mission");
     r.add<Storage_place_trigger>("Storage_place_trigger");
+    // Clothing.
+    r.add<Player_body>("Player_body");
+    r.add<Body_part>("Body_part");
 }
 
 }  // namespace qn

@@ -14,6 +14,7 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/PointerDispatcher.hpp"
 #include "platform/ui/UiTap.hpp"
@@ -158,6 +159,8 @@ ScenarioRunner::ScenarioRunner(RunnerOptions options)
       err_(options_.err ? options_.err : &std::cerr) {
     owned_app_ = std::make_unique<App>(AppOptions{.seed = options_.seed, .echo_log = options_.echo_log});
     app_ = owned_app_.get();
+    // A script runs the game without a window: nothing is culled (a screenshot draws from every renderer).
+    app_->service<RenderSystem>().set_tracks_visibility(false);
     register_platform_classes();
     if (!options_.save_path.empty()) app_->set_prefs(PrefsStore::open_file(options_.save_path));
 }

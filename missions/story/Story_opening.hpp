@@ -3,7 +3,7 @@
 // few spoken lines one every 6 s (skippable), then the screen-edge arrow points at the next place.
 // It writes nothing to the save; the story's first step takes over from here once it is built.
 #include "core/mission_panel/Mission_Message.hpp"
-#include "missions/kit/Mission_Cameras.hpp"
+#include "player/cameras/Mission_Cameras.hpp"
 #include "platform/engine/Component.hpp"
 
 namespace qn {

@@ -53,6 +53,7 @@ void GameObject::attach(std::unique_ptr<Component> c, ClassInfo* info) {
             transform_->parent_ = nullptr;
             transform_->children_.clear();
             t->set_watcher(transform_->watcher_, transform_->watch_slot_);
+            t->set_render_watcher(transform_->render_watcher_, transform_->render_slot_);
             components_[0] = std::move(c);
             transform_ = t;
             t->mark_dirty();

@@ -24,6 +24,7 @@ void Transform::mark_dirty() {
         watch_pending_ = true;
         watcher_->transform_moved(*this, watch_slot_);
     }
+    if (render_watcher_) render_watcher_->transform_moved(*this, render_slot_);
     if (dirty_) return;  // a dirty transform's children are dirty already
     dirty_ = true;
     on_pose_changed();

@@ -88,6 +88,14 @@ class Transform : public Component {
     TransformWatcher* watcher() const { return watcher_; }
     uint32_t watch_slot() const { return watch_slot_; }
     void watch_seen() { watch_pending_ = false; }
+    // A second watcher, for the renderers' filing (rendering), told of every change to the transform
+    // or to one above it whose world pose is not already waiting to be worked out.
+    void set_render_watcher(TransformWatcher* w, uint32_t slot = 0) {
+        render_watcher_ = w;
+        render_slot_ = slot;
+    }
+    TransformWatcher* render_watcher() const { return render_watcher_; }
+    uint32_t render_slot() const { return render_slot_; }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -129,6 +137,8 @@ class Transform : public Component {
     TransformWatcher* watcher_ = nullptr;
     uint32_t watch_slot_ = 0;
     bool watch_pending_ = false;
+    TransformWatcher* render_watcher_ = nullptr;
+    uint32_t render_slot_ = 0;
     mutable bool dirty_ = true;
     mutable Mat4 world_{1.0f};
     mutable Quat world_rotation_{1, 0, 0, 0};

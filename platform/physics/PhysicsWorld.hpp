@@ -126,6 +126,10 @@ class PhysicsWorld : public Service, private TransformWatcher {
     // The ray a wheel casts: never its own body's colliders, never triggers, only layers that collide
     // with the body's.
     bool vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, RaycastHit& hit);
+    // What a vehicle's wheel rays may meet within the box [lo, hi], gathered once for all its wheels;
+    // then each wheel's ray against those alone.
+    void vehicle_candidates(const Rigidbody* body, Vec3 lo, Vec3 hi, std::vector<Collider*>& out);
+    bool vehicle_ray(const std::vector<Collider*>& candidates, Vec3 from, Vec3 to, RaycastHit& hit);
 
  private:
     // A rigid body (or nothing) as seen from a collider: the nearest one in the world, self included.

@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -428,6 +429,41 @@ bool PhysicsWorld::vehicle_ray(const Rigidbody* body, Vec3 from, Vec3 to, Raycas
         if (layer_collision_ignored(layer, c->game_object()->layer())) return false;
         return !(c->body_ && !c->body_->detect_collisions_);
     });
+    if (!found) return false;
+    fill(hit, found, best_r);
+    return true;
+}
+
+void PhysicsWorld::vehicle_candidates(const Rigidbody* body, Vec3 lo, Vec3 hi, std::vector<Collider*>& out) {
+    out.clear();
+    if (!all_finite(lo) || !all_finite(hi)) return;
+    const int layer = body->game_object()->layer();
+    auto visit = [&](Collider* c) {
+        if (c->body_ == body || c->is_trigger_ || c->geom_.kind == ShapeKind::None) return;
+        if (layer_collision_ignored(layer, c->game_object()->layer())) return;
+        if (c->body_ && !c->body_->detect_collisions_) return;
+        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    };
+    visit_box(lo, hi, visit);
+}
+
+bool PhysicsWorld::vehicle_ray(const std::vector<Collider*>& candidates, Vec3 from, Vec3 to, RaycastHit& hit) {
+    const Vec3 seg = to - from;
+    const float len = glm::length(seg);
+    if (!(len > 0) || !all_finite(from)) return false;
+    const Vec3 d = seg / len;
+    float best = len;
+    SweepResult best_r;
+    Collider* found = nullptr;
+    for (Collider* c : candidates) {
+        if (geom::contains(c->geom_, from)) continue;
+        SweepResult r;
+        if (geom::ray(c->geom_, from, d, best, r) && (!found || r.t < best_r.t)) {
+            found = c;
+            best_r = r;
+            best = r.t;
+        }
+    }
     if (!found) return false;
     fill(hit, found, best_r);
     return true;

@@ -72,6 +72,19 @@ void WheelVehicle::before_step(float dt) {
 
 void WheelVehicle::updateVehicle(btScalar step) {
     cast_index_ = 0;
+    // One query of the trees for the box around every wheel's ray, rather than one walk per wheel.
+    const btTransform chassis = getChassisWorldTransform();
+    Vec3 lo(INFINITY), hi(-INFINITY);
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        const btWheelInfo& wi = getWheelInfo(static_cast<int>(i));
+        const WheelCollider* w = wheels_[i];
+        const Vec3 from = to_qn(chassis * wi.m_chassisConnectionPointCS);
+        const Vec3 dir = to_qn(chassis.getBasis() * wi.m_wheelDirectionCS);
+        const Vec3 to = from + dir * (w->suspension_distance_ + w->radius_);
+        lo = glm::min(lo, glm::min(from, to));
+        hi = glm::max(hi, glm::max(from, to));
+    }
+    world_.vehicle_candidates(&body_, lo - Vec3(0.05f), hi + Vec3(0.05f), candidates_);
     btRaycastVehicle::updateVehicle(step);
 }
 
@@ -111,7 +124,7 @@ void* WheelVehicle::Raycaster::castRay(const btVector3& from, const btVector3& t
     // Bullet's ray stops at the spring's rest length; the wheel reaches down the full travel.
     const float reach = w->suspension_distance_ + w->radius_;
     RaycastHit hit;
-    if (!v.world_.vehicle_ray(&v.body_, f, f + dir * reach, hit)) {
+    if (!v.world_.vehicle_ray(v.candidates_, f, f + dir * reach, hit)) {
         w->hit_.collider.reset();
         return nullptr;
     }

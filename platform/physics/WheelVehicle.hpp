@@ -8,6 +8,7 @@
 
 namespace qn {
 
+class Collider;
 class PhysicsWorld;
 class Rigidbody;
 class WheelCollider;
@@ -34,6 +35,7 @@ class WheelVehicle : public btRaycastVehicle {
     PhysicsWorld& world_;
     Rigidbody& body_;
     std::vector<WheelCollider*> wheels_;
+    std::vector<Collider*> candidates_;  // what this step's wheel rays may meet, gathered once
     int cast_index_ = 0;
     float last_steer_sum_ = 0;
 };

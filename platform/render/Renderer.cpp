@@ -81,6 +81,22 @@ std::vector<Material*> Renderer::shared_materials() const {
     return out;
 }
 
-Bounds Renderer::bounds() const { return local_bounds().transformed(transform()->local_to_world_matrix()); }
+Bounds Renderer::bounds() const {
+    const Bounds local = local_bounds();
+    const Mat4& m = transform()->local_to_world_matrix();
+    if (m != world_box_matrix_ || local.center != world_box_local_.center || local.size != world_box_local_.size) {
+        world_box_ = local.transformed(m);
+        world_box_matrix_ = m;
+        world_box_local_ = local;
+    }
+    return world_box_;
+}
+
+bool Renderer::is_visible() const {
+    if (system_index_ < 0) return false;
+    RenderSystem* s = RenderSystem::find();
+    if (!s || s->tracks_visibility()) return visible_;
+    return s->seen_by_a_camera(*this);
+}
 
 }  // namespace qn

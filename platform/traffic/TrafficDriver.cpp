@@ -3,7 +3,9 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
+#include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/physics/WheelCollider.hpp"
 #include "platform/traffic/LaneNavigation.hpp"
 #include "platform/traffic/TrafficNetwork.hpp"
 
@@ -16,6 +18,14 @@ namespace {
 constexpr float kLookAheadStops = 60;  // metres scanned ahead for a light
 constexpr float kLaneHalfWidth = 1.8f;
 constexpr float kObstacleRange = 35;
+// Kinematic driving: metres beyond the physics distance before a car leaves its wheels (so that one at
+// the border does not switch back and forth), the car's own limits, and how often (in steps) a far car
+// plans its speed again.
+constexpr float kModeHysteresis = 10;
+constexpr float kAcceleration = 3;  // m/s^2
+constexpr float kDeceleration = 6;  // m/s^2
+constexpr float kTurnRadius = 5;    // metres, the tightest turn
+constexpr int kPlanEvery = 4;
 }  // namespace
 
 void TrafficDriver::bind(Binder<TrafficDriver>& b) {
@@ -24,6 +34,7 @@ void TrafficDriver::bind(Binder<TrafficDriver>& b) {
     b.field("car_length", &TrafficDriver::car_length);
     b.field("full_lock_angle", &TrafficDriver::full_lock_angle);
     b.field("comfortable_braking", &TrafficDriver::comfortable_braking);
+    b.field("physics_distance", &TrafficDriver::physics_distance);
     b.field("speed", &TrafficDriver::speed);
     b.field("steering", &TrafficDriver::steering);
     b.field("throttle", &TrafficDriver::throttle);
@@ -31,6 +42,7 @@ void TrafficDriver::bind(Binder<TrafficDriver>& b) {
     b.field("waiting_at_light", &TrafficDriver::waiting_at_light);
     b.field("blocked", &TrafficDriver::blocked);
     b.field("stuck_time", &TrafficDriver::stuck_time);
+    b.property("kinematic", &TrafficDriver::kinematic);
     b.op("reset_state", &TrafficDriver::reset_state);
 }
 
@@ -47,6 +59,8 @@ void TrafficDriver::OnEnable() {
 }
 
 void TrafficDriver::OnDisable() {
+    // Whoever has the car next (the player, the spawner's next run) finds it on its wheels.
+    set_kinematic(false);
     if (TrafficNetwork* net = registered_.get()) net->remove_driver(this);
     registered_.reset();
 }
@@ -98,11 +112,10 @@ float TrafficDriver::obstacle_limit(TrafficNetwork& net, Vec3 pos, Vec3 fwd, Vec
         if (std::abs(glm::dot(rel, right)) > kLaneHalfWidth) return;
         nearest = std::min(nearest, ahead);
     };
-    for (const Ref<TrafficDriver>& r : net.drivers()) {
-        TrafficDriver* d = r.get();
-        if (!d || d == this) continue;
-        consider(d->transform()->position());
-    }
+    const std::vector<Ref<TrafficDriver>>& drivers = net.drivers();
+    const std::vector<Vec3>& at = net.driver_positions();
+    for (size_t i = 0; i < at.size(); ++i)
+        if (drivers[i].get() != this) consider(at[i]);
     if (Transform* p = net.player.get()) consider(p->position());
     if (!std::isfinite(nearest)) return INFINITY;
     return stop_speed(nearest - car_length - follow_distance + 1);
@@ -124,8 +137,139 @@ float TrafficDriver::desired_speed() {
     return std::min({v, at_light, at_obstacle});
 }
 
+float TrafficDriver::ride_height() const {
+    // Where the body stands above the road on its springs, as the wheels' suspensions hold it at rest.
+    auto* rb = get_component<Rigidbody>();
+    const Transform* t = transform();
+    float sum = 0;
+    int n = 0;
+    const auto wheels = game_object()->get_components_in_children<WheelCollider>();
+    for (const WheelCollider* w : wheels) {
+        const JointSpring spring = w->suspension_spring();
+        const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * w->suspension_distance();
+        const float load = rb ? rb->mass() * 9.81f / static_cast<float>(std::max<size_t>(1, wheels.size())) : 0;
+        const float squeeze = spring.spring > 0 ? std::clamp(load / spring.spring, 0.0f, rest) : 0;
+        const float hub = w->transform()->transform_point(w->center()).y;
+        sum += t->position().y - (hub - (rest - squeeze) - w->radius());
+        ++n;
+    }
+    return n > 0 ? sum / static_cast<float>(n) : 0;
+}
+
+void TrafficDriver::set_kinematic(bool on) {
+    if (on == kinematic) return;
+    auto* rb = get_component<Rigidbody>();
+    if (!rb) return;
+    Transform* t = transform();
+    Vec3 fwd = t->forward();
+    fwd.y = 0;
+    fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+    if (on) {
+        speed = std::max(0.0f, glm::dot(rb->velocity(), fwd));
+        const Vec3 pos = t->position();
+        LaneNavigation* nav = navigation();
+        TrafficNetwork* net = nav ? nav->net() : nullptr;
+        // On its wheels the car keeps the height its springs hold it at; in the air (just placed) it
+        // takes the height they would hold it at over the lane.
+        const auto wheels = game_object()->get_components_in_children<WheelCollider>();
+        bool grounded = !wheels.empty();
+        for (const WheelCollider* w : wheels) grounded = grounded && w->is_grounded();
+        if (grounded || !net || !net->is_waypoint(nav->current_waypoint)) {
+            kinematic_y_ = pos.y;
+        } else {
+            kinematic_y_ = net->waypoints[nav->current_waypoint].position.y + ride_height();
+        }
+        rb->set_is_kinematic(true);
+        // Far from everyone the car touches nothing: its colliders leave the world until it is back on
+        // its wheels, so that moving it costs no contact work.
+        switched_off_.clear();
+        for (Collider* c : game_object()->get_components_in_children<Collider>())
+            if (c->enabled()) {
+                c->set_enabled(false);
+                switched_off_.emplace_back(c);
+            }
+        rb->MovePosition({pos.x, kinematic_y_, pos.z});
+        rb->MoveRotation(look_rotation(fwd, {0, 1, 0}));
+        want_ = speed;
+        step_ = 0;
+        kinematic = true;
+    } else {
+        kinematic = false;
+        for (const Ref<Collider>& c : switched_off_)
+            if (Collider* live = c.get()) live->set_enabled(true);
+        switched_off_.clear();
+        rb->set_is_kinematic(false);
+        rb->set_velocity(fwd * speed);
+        rb->set_angular_velocity(Vec3(0));
+    }
+}
+
+void TrafficDriver::choose_mode(TrafficNetwork* net) {
+    Transform* p = net ? net->player.get() : nullptr;
+    if (!p) {
+        set_kinematic(false);
+        return;
+    }
+    Vec3 flat = transform()->position() - p->position();
+    flat.y = 0;
+    const float d = glm::length(flat);
+    if (kinematic) {
+        if (d < physics_distance) set_kinematic(false);
+    } else if (d > physics_distance + kModeHysteresis && transform()->up().y > 0.9f) {
+        set_kinematic(true);
+    }
+}
+
+void TrafficDriver::kinematic_step(TrafficNetwork* net, float dt) {
+    Transform* t = transform();
+    const Vec3 pos = t->position();
+    LaneNavigation* nav = navigation();
+    upside_down_time = 0;
+    bool can_go = false;
+    if (net && !net->waypoints.empty()) {
+        if (!net->is_waypoint(nav->current_waypoint)) nav->join(pos);
+        light_limit(*net, pos, t->forward());
+        can_go = nav->advance(pos, stop_waypoint_);
+    }
+    float turn = 0;
+    if (can_go) {
+        const Vec3 local = t->inverse_transform_point(nav->target());
+        turn_angle_ = std::atan2(local.x, local.z) * kRad2Deg;
+        turn = turn_angle_;
+        // A far car plans its speed every few steps; each car on its own beat.
+        if ((step_++ + static_cast<int>(slot_index() % kPlanEvery)) % kPlanEvery == 0) want_ = desired_speed();
+    } else {
+        want_ = 0;
+        waiting_at_light = blocked = false;
+    }
+    const float want = want_ < 0.3f ? 0.0f : want_;
+    const float change = std::clamp(want - speed, -kDeceleration * dt, kAcceleration * dt);
+    speed = std::max(0.0f, speed + change);
+    throttle = change > 0 ? std::clamp(change / (kAcceleration * dt), 0.0f, 1.0f) : 0;
+    brake = change < 0 || want == 0 ? 1.0f : 0.0f;
+    steering = std::clamp(turn / std::max(1.0f, full_lock_angle), -1.0f, 1.0f);
+
+    const float max_turn = speed / kTurnRadius * dt * kRad2Deg;
+    const float yaw = t->euler_angles_world().y + std::clamp(turn, -max_turn, max_turn);
+    const Quat rot = angle_axis(yaw, Vec3(0, 1, 0));
+    Vec3 next = pos + rot * Vec3(0, 0, 1) * (speed * dt);
+    next.y = kinematic_y_;
+    if (auto* rb = get_component<Rigidbody>()) {
+        rb->MovePosition(next);
+        rb->MoveRotation(rot);
+    }
+    const bool reason = waiting_at_light || blocked;
+    stuck_time = (!can_go || (speed < 0.3f && !reason)) ? stuck_time + dt : 0;
+}
+
 void TrafficDriver::FixedUpdate() {
     if (!steering_callback_) return;
+    LaneNavigation* lane = navigation();
+    choose_mode(lane ? lane->net() : nullptr);
+    if (kinematic) {
+        kinematic_step(lane ? lane->net() : nullptr, Time::fixed_delta_time());
+        return;
+    }
     Transform* t = transform();
     const Vec3 pos = t->position();
     const bool upside_down = t->up().y < 0;

@@ -107,10 +107,25 @@ void TrafficNetwork::add_driver(TrafficDriver* d) {
     for (auto& r : drivers_)
         if (r.get() == d) return;
     drivers_.emplace_back(d);
+    positions_step_ = -1;
 }
 
 void TrafficNetwork::remove_driver(TrafficDriver* d) {
     std::erase_if(drivers_, [d](const Ref<TrafficDriver>& r) { return !r || r.get() == d; });
+    positions_step_ = -1;
+}
+
+const std::vector<Vec3>& TrafficNetwork::driver_positions() {
+    const int64_t step = game_object()->app().fixed_steps_done();
+    if (step == positions_step_ && positions_.size() == drivers_.size()) return positions_;
+    positions_step_ = step;
+    positions_.resize(drivers_.size());
+    for (size_t i = 0; i < drivers_.size(); ++i) {
+        TrafficDriver* d = drivers_[i].get();
+        // A gone driver stands nowhere near anyone.
+        positions_[i] = d ? d->transform()->position() : Vec3(1e9f);
+    }
+    return positions_;
 }
 
 }  // namespace qn

@@ -7,6 +7,7 @@
 // yellow. A driver stops at a waypoint marked with a crossing and an axis while that axis is not green.
 #include "platform/engine/Component.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,15 @@ class TrafficNetwork : public Component {
     void add_driver(TrafficDriver* d);
     void remove_driver(TrafficDriver* d);
     const std::vector<Ref<TrafficDriver>>& drivers() const { return drivers_; }
+    // Where each driver's car stood at the start of this physics step, in the order of drivers():
+    // taken once per step, so that every driver's look ahead reads one compact list.
+    const std::vector<Vec3>& driver_positions();
 
  private:
     void check();
     std::vector<Ref<TrafficDriver>> drivers_;
+    std::vector<Vec3> positions_;
+    int64_t positions_step_ = -1;
     int dead_ends_ = 0;
 };
 

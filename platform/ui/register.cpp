@@ -2,6 +2,7 @@
 
 #include "platform/engine/Binding.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/EventTrigger.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/CanvasScaler.hpp"
@@ -32,6 +33,7 @@ void register_ui_classes() {
     r.add<Outline>("Outline");
     r.add<Selectable>("Selectable");
     r.add<Button>("Button");
+    r.add<EventTrigger>("EventTrigger");
     r.add<Toggle>("Toggle");
     r.add<ToggleGroup>("ToggleGroup");
     r.add<Slider>("Slider");

@@ -184,7 +184,8 @@ void SceneRenderer::collect(RenderSystem& rs, const Camera& cam, const Mat4& vie
     const Vec3 forward = cam.transform()->forward();
     const Mesh* quad = Mesh::primitive(PrimitiveType::Quad);
 
-    for (Renderer* r : rs.renderers()) {
+    rs.candidates(cam, candidates_);
+    for (Renderer* r : candidates_) {
         const int layer = r->game_object()->layer();
         if (!cam.sees_layer(layer)) continue;
         const Mesh* mesh = nullptr;

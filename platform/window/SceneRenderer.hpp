@@ -18,6 +18,7 @@
 namespace qn {
 
 class Camera;
+class Renderer;
 class Material;
 class Mesh;
 class RenderSystem;
@@ -88,6 +89,7 @@ class SceneRenderer {
     std::unordered_map<BatchKey, size_t, KeyHash> batch_index_;
     std::vector<Batch> batches_;
     std::vector<Instance> upload_;
+    std::vector<Renderer*> candidates_;  // reused from frame to frame
     std::vector<const Camera*> order_;
     DrawStats stats_;
 };

@@ -2,6 +2,7 @@
 #include "platform/engine/Settings.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 
 #include <gtest/gtest.h>
@@ -140,4 +141,61 @@ TEST_F(VisibilityTest, AnyEnabledCameraCountsAndSpritesHaveTheirOwnBox) {
     EXPECT_NEAR(sr->bounds().center.x, -2, 1e-5f);
     go->transform()->set_local_scale({2, 2, 2});
     EXPECT_NEAR(sr->bounds().size.x, 8, 1e-5f);
+}
+
+// Renderers that stand still are filed by where they stand; the view still finds exactly those it
+// holds, hears of one that moves again, and turning the camera away hides them all.
+TEST_F(VisibilityTest, StillRenderersAreFiledAndMovesAreStillSeen) {
+    std::vector<MeshRenderer*> row;
+    for (int i = 0; i < 40; ++i) {
+        auto* go = app.create_object("Row" + std::to_string(i));
+        go->transform()->set_position({static_cast<float>(i % 8) * 40 - 140, 0, static_cast<float>(i / 8) * 40 + 20});
+        row.push_back(go->add_component<MeshRenderer>());
+        row.back()->set_local_bounds({{0, 0, 0}, {2, 2, 2}});
+    }
+    place({0, 0, 20});
+    for (int i = 0; i < 40; ++i) app.step();
+    RenderSystem& rs = RenderSystem::get();
+    EXPECT_GE(rs.filed_count(), 41u);
+    auto seen_now = [&](MeshRenderer* r) { return rs.seen_by_a_camera(*r); };
+    for (MeshRenderer* r : row) {
+        SCOPED_TRACE(r->game_object()->name());
+        EXPECT_EQ(r->is_visible(), seen_now(r));
+    }
+    EXPECT_TRUE(mesh->is_visible());
+    take();
+
+    place({0, 0, -20});  // a filed one moves out of the view
+    app.step();
+    EXPECT_EQ(take(), Events{"invisible"});
+    place({0, 0, 30});
+    app.step();
+    EXPECT_EQ(take(), Events{"visible"});
+
+    // A parent that moves takes its filed child along.
+    auto* parent = app.create_object("Parent");
+    thing->transform()->set_parent(parent->transform());
+    for (int i = 0; i < 40; ++i) app.step();
+    take();
+    parent->transform()->set_position({0, 0, -80});
+    app.step();
+    EXPECT_EQ(take(), Events{"invisible"});
+
+    cam->transform()->set_rotation(euler(0, 180, 0));
+    app.step();
+    for (MeshRenderer* r : row) EXPECT_FALSE(r->is_visible()) << r->game_object()->name();
+    EXPECT_EQ(take(), Events{"visible"});  // behind the camera before, ahead of it now
+}
+
+// Without tracking (a game with no window) nothing is culled or told, yet asking still answers.
+TEST_F(VisibilityTest, WithoutTrackingNothingIsToldAndAskingStillAnswers) {
+    RenderSystem::get().set_tracks_visibility(false);
+    place({0, 0, 20});
+    app.step();
+    EXPECT_EQ(take(), Events{});
+    EXPECT_TRUE(mesh->is_visible());
+    place({0, 0, -20});
+    app.step();
+    EXPECT_FALSE(mesh->is_visible());
+    EXPECT_EQ(take(), Events{});
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace qn;
 
 namespace {
@@ -142,6 +144,70 @@ TEST_F(TrafficLoop, CarsQueueAtTheRedLightKeepTheirDistanceAndGoOnGreen) {
         auto* cc = car->get_component<CarControl>();
         auto* engine = car->transform()->find("Engine")->game_object()->get_component<AudioSource>();
         EXPECT_FLOAT_EQ(engine->pitch, std::min(cc->Speed / 20, 1.5f));
+        EXPECT_EQ(car->get_component<TrafficDriver>()->stuck_time, 0);
+    }
+    EXPECT_GT(glm::length(lead->transform()->position() - follower->transform()->position()), 6);
+}
+
+// Far from the player the same cars leave their wheels and follow the lanes by themselves, by the
+// same rules, and come back onto their wheels where they are, at their heading and speed.
+TEST_F(TrafficLoop, FarCarsFollowTheLanesByTheSameRulesAndHandBackWithoutAJump) {
+    GameObject* player = app.find("Player");
+    ASSERT_TRUE(player);
+    player->transform()->set_position({600, 0, 600});
+    auto* lead_driver = lead->get_component<TrafficDriver>();
+    auto* follower_driver = follower->get_component<TrafficDriver>();
+    struct Pose {
+        Vec3 at;
+        float yaw, speed;
+    };
+    auto pose = [](GameObject* car) {
+        const Transform* t = car->transform();
+        return Pose{t->position(), t->euler_angles_world().y, car->get_component<TrafficDriver>()->speed};
+    };
+    auto yaw_step = [](float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)); };
+    // Each step a car moves no farther than its speed allows, turns smoothly and keeps its speed.
+    auto check_steps = [&](float s) {
+        for (int i = 0; i < static_cast<int>(s * 50); ++i) {
+            const Pose a[2] = {pose(lead), pose(follower)};
+            app.step(0.02f);
+            const Pose b[2] = {pose(lead), pose(follower)};
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(k == 0 ? "lead" : "follower");
+                Vec3 flat = b[k].at - a[k].at;
+                flat.y = 0;
+                ASSERT_LT(glm::length(flat), std::max(a[k].speed, b[k].speed) * 0.02f + 0.05f) << "step " << i;
+                ASSERT_LT(std::fabs(b[k].at.y - a[k].at.y), 0.05f) << "step " << i;
+                ASSERT_LT(yaw_step(a[k].yaw, b[k].yaw), 4.0f) << "step " << i;
+                ASSERT_LT(std::fabs(b[k].speed - a[k].speed), 0.5f) << "step " << i;
+            }
+        }
+    };
+    seconds(1);  // onto their wheels first, then off them: the player is far
+    EXPECT_TRUE(lead_driver->kinematic);
+    EXPECT_TRUE(follower_driver->kinematic);
+    check_steps(13);
+    // The red light and the car ahead hold them as on wheels.
+    EXPECT_GT(z(lead), 30);
+    EXPECT_LT(z(lead), 40);
+    EXPECT_TRUE(lead_driver->waiting_at_light);
+    const float gap = z(lead) - z(follower);
+    EXPECT_GT(gap, 6);
+    EXPECT_LT(gap, 20);
+    EXPECT_TRUE(follower_driver->blocked);
+    check_steps(8);  // green from 15 s
+    EXPECT_GT(z(lead), 45);
+    EXPECT_GT(lead_driver->speed, 3);
+    // The player comes back, into the middle of the loop: onto their wheels where they are, moving on
+    // without a jump.
+    player->transform()->set_position({20, 0, 40});
+    check_steps(1);
+    EXPECT_FALSE(lead_driver->kinematic);
+    EXPECT_FALSE(follower_driver->kinematic);
+    check_steps(20);
+    for (GameObject* car : {lead, follower}) {
+        SCOPED_TRACE(car->name());
+        EXPECT_GT(car->transform()->up().y, 0.95f);
         EXPECT_EQ(car->get_component<TrafficDriver>()->stuck_time, 0);
     }
     EXPECT_GT(glm::length(lead->transform()->position() - follower->transform()->position()), 6);

@@ -1,4 +1,4 @@
-#include "missions/kit/Mission_Cameras.hpp"
+#include "player/cameras/Mission_Cameras.hpp"
 
 #include "core/hub/GameUI.hpp"
 #include "core/hub/UI_element.hpp"
@@ -153,10 +153,8 @@ void Mission_Cameras::glide(size_t i) {
     }
     const float t = clamp01(dt * shot.speed_camera);
     cam->set_position(lerp(cam->position(), point->position(), t));
-    if (const Transform* look = shot.target.get())
-        cam->look_at(look->position());
-    else
-        cam->set_rotation(slerp(cam->rotation(), point->rotation(), t));
+    if (const Transform* look = shot.target.get()) cam->look_at(look->position());
+    else cam->set_rotation(slerp(cam->rotation(), point->rotation(), t));
     if (distance(cam->position(), point->position()) < shot.close_dist) {
         if (shot.cur_camera < static_cast<int>(shot.transforms.size()) - 1) {
             shot.cur_camera += 1;

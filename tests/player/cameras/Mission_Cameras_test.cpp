@@ -1,4 +1,4 @@
-#include "missions/kit/Mission_Cameras.hpp"
+#include "player/cameras/Mission_Cameras.hpp"
 #include "tests/missions/mission_world.hpp"
 
 namespace qn::test {

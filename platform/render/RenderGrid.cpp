@@ -1,0 +1,54 @@
+#include "platform/render/RenderGrid.hpp"
+
+#include "platform/render/Renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qn {
+
+int RenderGrid::coord(float v) {
+    const float c = std::floor(v / kCell);
+    return static_cast<int>(std::clamp(c, -1e9f, 1e9f));
+}
+
+void RenderGrid::insert(Renderer* r, const Bounds& world) {
+    const int64_t k = key(coord(world.center.x), coord(world.center.z));
+    auto [it, fresh] = index_.try_emplace(k, static_cast<int>(cells_.size()));
+    if (fresh) cells_.push_back({world, {}});
+    Cell& c = cells_[it->second];
+    if (c.members.empty()) {
+        c.box = world;
+    } else {
+        c.box = Bounds::from_min_max(glm::min(c.box.min(), world.min()), glm::max(c.box.max(), world.max()));
+    }
+    r->grid_cell_ = it->second;
+    r->grid_slot_ = static_cast<int>(c.members.size());
+    c.members.push_back(r);
+    reach_ = std::max({reach_, world.extents().x, world.extents().z});
+    ++count_;
+}
+
+void RenderGrid::remove(Renderer* r) {
+    const int ci = r->grid_cell_;
+    if (ci < 0 || ci >= static_cast<int>(cells_.size())) return;
+    std::vector<Renderer*>& m = cells_[ci].members;
+    const int i = r->grid_slot_;
+    if (i < 0 || i >= static_cast<int>(m.size()) || m[i] != r) return;
+    m[i] = m.back();
+    m[i]->grid_slot_ = i;
+    m.pop_back();
+    r->grid_cell_ = r->grid_slot_ = -1;
+    --count_;
+}
+
+void RenderGrid::clear() {
+    for (Cell& c : cells_)
+        for (Renderer* r : c.members) r->grid_cell_ = r->grid_slot_ = -1;
+    index_.clear();
+    cells_.clear();
+    count_ = 0;
+    reach_ = 0;
+}
+
+}  // namespace qn
