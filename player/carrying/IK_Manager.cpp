@@ -182,7 +182,7 @@ void IK_Manager::on_no_hit() {
 }
 
 void IK_Manager::Active_Mission(bool on) {
-    GameObject* button = Button_Pick ? Button_Pick->game_object()
+    GameObject* button = Button_Pick        ? Button_Pick->game_object()
                          : anim_button_pick ? anim_button_pick->game_object()
                                             : nullptr;
     if (on) {
@@ -325,8 +325,8 @@ void IK_Manager::keep_out_of_walls(GameObject* o) {
     const float len = magnitude(d);
     if (len < 1e-4f) return;
     const Vec3 dir = d / len;
-    for (const RaycastHit& h : Physics::RaycastAll(from, dir, len, Physics::kDefaultRaycastLayers,
-                                                   QueryTriggerInteraction::Ignore)) {
+    for (const RaycastHit& h :
+         Physics::RaycastAll(from, dir, len, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore)) {
         const Collider* c = h.collider.get();
         if (!c) continue;
         const Transform* ct = c->transform();
@@ -427,8 +427,8 @@ void IK_Manager::set_holder_collider(bool on) {
 void IK_Manager::OnAnimatorIK(int) {
     Animator* a = anim.get();
     if (!a) return;
-    for (AvatarIKGoal g : {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand, AvatarIKGoal::LeftFoot,
-                           AvatarIKGoal::RightFoot}) {
+    for (AvatarIKGoal g :
+         {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
         a->SetIKPositionWeight(g, 0);
         a->SetIKRotationWeight(g, 0);
     }

@@ -40,7 +40,8 @@ void Obj_stock::bind(Binder<Obj_stock>& b) {
 void Obj_stock::Awake() {
     if (!is_type_pick_obj(static_cast<int>(type))) {
         // Nothing can be matched to a kind that does not exist: the stock only stands there.
-        log_error("Obj_stock on '{}': unknown kind {}; nothing is taken from it", object_name(), static_cast<int>(type));
+        log_error("Obj_stock on '{}': unknown kind {}; nothing is taken from it", object_name(),
+                  static_cast<int>(type));
         isPickable = false;
     }
     if (Count < 0) {
@@ -79,7 +80,8 @@ void Obj_stock::Add_Obj(GameObject* object) {
     if (!object) return;
     const Pick_up_object* carried = object->get_component<Pick_up_object>();
     if (!carried) {
-        log_warning("Obj_stock on '{}': '{}' is no carried object; it stays where it is", object_name(), object->name());
+        log_warning("Obj_stock on '{}': '{}' is no carried object; it stays where it is", object_name(),
+                    object->name());
         return;
     }
     const Type_pick_Obj k = carried->type;
@@ -192,7 +194,8 @@ void Obj_stock::Plant_place_active(bool on) {
 
 void Obj_stock::Enable_Disable_obj() {
     if (type == Type_pick_Obj::Cement_Sand_Stone_Canister_Wood) {
-        const Transform* first = !collection.empty() && !collection[0].obj.empty() ? collection[0].obj[0].get() : nullptr;
+        const Transform* first =
+            !collection.empty() && !collection[0].obj.empty() ? collection[0].obj[0].get() : nullptr;
         const bool hide = first && first->game_object()->active_self();
         for (Obj_collection& c : collection) {
             for (Ref<Transform>& r : c.obj) {

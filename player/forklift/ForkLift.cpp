@@ -53,11 +53,10 @@ void ForkLift::Lift_process(int direction) {
         if (carriage->local_position().y >= maxLift) return;
         if (too_heavy()) return;
         const Transform* top = check_box_up.get();
-        const bool blocked =
-            forklift_obj && top
-                ? Physics::BoxCast(top->position(), check_box_up_halfSize, {0, 1, 0}, hit, top->rotation(), kRaiseProbe)
-                : Physics::BoxCast(probe->position(), boxcast_half_Extents, probe->up(), hit, probe->rotation(),
-                                   kRaiseProbe);
+        const bool blocked = forklift_obj && top ? Physics::BoxCast(top->position(), check_box_up_halfSize, {0, 1, 0},
+                                                                    hit, top->rotation(), kRaiseProbe)
+                                                 : Physics::BoxCast(probe->position(), boxcast_half_Extents,
+                                                                    probe->up(), hit, probe->rotation(), kRaiseProbe);
         if (!blocked) move_carriage(step);
     } else if (direction == 0) {
         if (carriage->local_position().y <= minLift) return;

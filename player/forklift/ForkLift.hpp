@@ -35,7 +35,7 @@ class ForkLift : public Component {
     bool too_heavy();
     void move_carriage(float step);
 
-    Ref<GameObject> last_hit_;  // the log names a probe hit once, not every frame
+    Ref<GameObject> last_hit_;   // the log names a probe hit once, not every frame
     Ref<Forklift_obj> refused_;  // the log names a refused load once
 };
 

@@ -14,7 +14,7 @@ class Storage_place_trigger : public Component {
     static void bind(Binder<Storage_place_trigger>& b);
 
     Ref<Storage_mission> scr_Storage_mission;  // none: the job of the load that comes in
-    Ref<Transform> place;  // the place marker this trigger watches
+    Ref<Transform> place;                      // the place marker this trigger watches
     int reward = 0;
 
     void OnTriggerStay(Collider* other) override;

@@ -16,9 +16,9 @@ TEST(IK_Manager, TakesFromObjectsAndStocksByKindAndMode) {
         bool mission;
         bool from_stock;
         K kind;
-        int count;           // of the stock
+        int count;  // of the stock
         bool pickable;
-        bool takes;          // something lands in the hands
+        bool takes;  // something lands in the hands
         int count_after;
         const char* pool_name;  // asked of the pool, "" for none
     };

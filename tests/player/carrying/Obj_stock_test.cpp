@@ -69,8 +69,7 @@ TEST(Obj_stock, CountsStayWithinTheirLimits) {
         EXPECT_EQ(s->Count, c.count_after);
         EXPECT_EQ(w.shown_slots(s), c.shown_after);
         // What did not fit stays where it was put down.
-        for (GameObject* g : given)
-            EXPECT_EQ(g->active_self(), g->transform()->parent() != s->transform());
+        for (GameObject* g : given) EXPECT_EQ(g->active_self(), g->transform()->parent() != s->transform());
     }
 }
 
