@@ -44,6 +44,7 @@ struct GameOptions {
 void print_log(double game_time) {
     for (const qn::LogLine& l : qn::log_capture::lines()) {
         switch (l.level) {
+            case qn::LogLevel::Debug: break;
             case qn::LogLevel::Info: std::printf("[%8.2f s] %s\n", game_time, l.text.c_str()); break;
             case qn::LogLevel::Warning: std::fprintf(stderr, "[%8.2f s] warning: %s\n", game_time, l.text.c_str()); break;
             case qn::LogLevel::Error: std::fprintf(stderr, "[%8.2f s] error: %s\n", game_time, l.text.c_str()); break;

@@ -3,9 +3,11 @@
 // CPU time, which leaves out the moments a busy machine gives to other processes), the streamers' own
 // share, how long their queues grow, and how many streamed objects stand in cells outside the window
 // after one minute and after five. Then the heap: a warm city frame, walking and at driving pace, must
-// not allocate (the benchmark fails if one does).
+// not allocate (the benchmark fails if one does). The save is a new game's, so the traffic a new game
+// spawns drives through every frame.
 #include "app/register.hpp"
 #include "city/streaming/map_generator.hpp"
+#include "core/launch/Main_Menu.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
@@ -84,6 +86,8 @@ struct City {
         register_platform_classes();
         register_game_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
+        // A new game's save, as the menu writes it: the traffic runs at its first-start density.
+        Main_Menu::write_first_start_defaults();
         if (!SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error)) return;
         player = app.find("/Player");
         if (!player) error = "the city scene has no /Player";
@@ -122,6 +126,17 @@ struct City {
     size_t placings() const {
         size_t n = 0;
         for (const map_generator* g : gens) n = std::max(n, g->queued_placings());
+        return n;
+    }
+    // Traffic cars driving in the city now.
+    long traffic_cars() const {
+        const ClassInfo* driver = ClassRegistry::instance().find("TrafficDriver");
+        long n = 0;
+        app.visit_objects([&](const GameObject* go) {
+            if (!go->active_in_hierarchy()) return false;
+            n += driver && go->get_component(*driver) != nullptr;
+            return true;
+        });
         return n;
     }
     size_t parkings() const {
@@ -208,6 +223,9 @@ void BM_CityFrameAllocations(benchmark::State& state) {
             if (made > 0 && allocating++ < 5) std::fprintf(stderr, "frame %ld allocated %ld\n", city.frame, made);
             total += made;
         }
+        const long cars = city.traffic_cars();
+        state.counters["traffic_cars"] = static_cast<double>(cars);
+        if (cars == 0) state.SkipWithError("the city ran with no traffic");
         state.counters["frames"] = static_cast<double>(lap);
         state.counters["allocating_frames"] = static_cast<double>(allocating);
         state.counters["allocations"] = static_cast<double>(total);

@@ -9,6 +9,7 @@
 #include "city/services/Gas_Station.hpp"
 #include "city/services/Sleep_home.hpp"
 #include "city/services/sleep.hpp"
+#include "city/streaming/WorldEdge.hpp"
 #include "city/streaming/map_generator.hpp"
 #include "city/property/Carrier_travel.hpp"
 #include "city/property/Progr_static_buildings.hpp"
@@ -28,6 +29,7 @@ void register_city_classes() {
     r.add<map_generator>("map_generator");
     r.add<Gizmo_map_cells>("Gizmo_map_cells");
     r.add<Warp_Room>("Warp_Room");
+    r.add<WorldEdge>("WorldEdge");
     // The paid services.
     r.add<Gas_Station>("Gas_Station");
     r.add<Dress_Shop>("Dress_Shop");

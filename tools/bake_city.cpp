@@ -394,6 +394,40 @@ Json traffic_json() {
                   {"children", std::move(lights)}}}};
 }
 
+// The city's edge: the scene's ground reaches 10 m past the last cells, and a wall too high to jump
+// stands 5 m out on every side. Below the world a watched body comes back at the nearest street (the
+// scene names the bodies).
+Json edge_json() {
+    constexpr float side = kCells * kCellSize;
+    constexpr float out = 5, thick = 1, high = 6;
+    constexpr float length = side + 2 * out + thick;
+    struct Wall {
+        const char* name;
+        Vec3 at, size;
+    };
+    const Wall walls[] = {
+        {"Wall_south", {side / 2, high / 2, -out}, {length, high, thick}},
+        {"Wall_north", {side / 2, high / 2, side + out}, {length, high, thick}},
+        {"Wall_west", {-out, high / 2, side / 2}, {thick, high, length}},
+        {"Wall_east", {side + out, high / 2, side / 2}, {thick, high, length}},
+    };
+    Json children = Json::array();
+    for (const Wall& w : walls)
+        children.push_back(
+            Json{{"name", w.name},
+                 {"transform", {{"position", vec(w.at)}}},
+                 {"components", Json::array({Json{{"type", "BoxCollider"}, {"fields", {{"size", vec(w.size)}}}}})},
+                 {"children", Json::array({model("Model", "Box", {0, 0, 0}, w.size, "Fence")})}});
+    return Json{{"name", "Edge"},
+                {"components", Json::array({Json{{"type", "WorldEdge"},
+                                                 {"fields",
+                                                  {{"lowest_y", -20},
+                                                   {"street_first", num(centre(0))},
+                                                   {"street_spacing", num(centre(1) - centre(0))},
+                                                   {"street_count", kCrossings}}}}})},
+                {"children", std::move(children)}};
+}
+
 bool write(const std::filesystem::path& p, const Json& j) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
@@ -424,8 +458,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const TypeShape& t : kStatic) ok &= write(prefabs / "Map_generator" / (std::string(t.name) + ".json"), template_of(t, 0));
     for (const TypeShape& t : kCars) ok &= write(prefabs / "Map_generator" / (std::string(t.name) + ".json"), template_of(t, 0));
-    Json city{{"type", "Template"},
-              {"object", {{"name", "City"}, {"children", Json::array({streamer_json(st, "City_static"), streamer_json(pc, "City_cars")})}}}};
+    Json city{
+        {"type", "Template"},
+        {"object",
+         {{"name", "City"},
+          {"children", Json::array({streamer_json(st, "City_static"), streamer_json(pc, "City_cars"), edge_json()})}}}};
     ok &= write(prefabs / "City" / "Streaming.json", city);
     const Json traffic = traffic_json();
     ok &= write(prefabs / "City" / "Traffic.json", traffic);

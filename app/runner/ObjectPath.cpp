@@ -1,6 +1,8 @@
 #include "app/runner/ObjectPath.hpp"
 
 #include "platform/engine/App.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Transform.hpp"
 
 #include <nlohmann/json.hpp>
 #include <fmt/format.h>
@@ -50,6 +52,65 @@ GameObject* by_type(App& app, std::string_view path, std::string& error) {
     return go;
 }
 
+// "Name[2]": the name and the index; false for a step without one.
+bool indexed_step(std::string_view step, std::string_view& name, int& index) {
+    if (step.size() < 4 || step.back() != ']') return false;
+    const size_t open = step.rfind('[');
+    if (open == std::string_view::npos || open == 0 || open + 2 > step.size() - 1) return false;
+    int n = 0;
+    for (size_t i = open + 1; i + 1 < step.size(); ++i) {
+        if (step[i] < '0' || step[i] > '9' || n > 100'000'000) return false;
+        n = n * 10 + (step[i] - '0');
+    }
+    name = step.substr(0, open);
+    index = n;
+    return true;
+}
+
+// The step's object among `candidates` (children of one parent, or the roots): by name, or by name and
+// index among those of that name.
+GameObject* pick(const std::vector<Transform*>& candidates, std::string_view step) {
+    std::string_view name = step;
+    int index = 0;
+    const bool indexed = indexed_step(step, name, index);
+    for (Transform* t : candidates) {
+        GameObject* go = t->game_object();
+        if (go->name() != name) continue;
+        if (!indexed || index-- == 0) return go;
+    }
+    return nullptr;
+}
+
+// A path with an indexed step ("/A/Name[2]/B"), from the roots (inactive objects too); unrooted, the
+// first step is the first active object of that name (Name[2]: the third), and the object found must
+// be active.
+GameObject* walk_indexed(App& app, std::string_view path) {
+    const bool rooted = path[0] == '/';
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view step = path.substr(0, slash);
+    GameObject* go = nullptr;
+    if (rooted || slash != std::string_view::npos) {
+        go = pick(app.roots(), step);
+    } else {
+        std::string_view name = step;
+        int index = 0;
+        indexed_step(step, name, index);
+        app.visit_objects([&](const GameObject* o) {
+            if (go || !o->active_in_hierarchy()) return false;
+            if (o->name() == name && index-- == 0) go = const_cast<GameObject*>(o);
+            return !go;
+        });
+    }
+    while (go && slash != std::string_view::npos) {
+        path.remove_prefix(slash + 1);
+        slash = path.find('/');
+        go = pick(go->transform()->children(), path.substr(0, slash));
+    }
+    if (go && !rooted && !go->active_in_hierarchy()) return nullptr;
+    return go;
+}
+
 }  // namespace
 
 GameObject* resolve_object_path(App& app, std::string_view path, std::string& error) {
@@ -61,11 +122,13 @@ GameObject* resolve_object_path(App& app, std::string_view path, std::string& er
     GameObject* go = nullptr;
     if (path[0] == '/') {
         go = path.size() > 1 ? app.find_by_path(path) : nullptr;
-        if (!go) error = fmt::format("no object at {}", path);
     } else {
         go = app.find(path);
-        if (!go) error = fmt::format("no active object named {}", path);
     }
+    // A name that really ends in [2] is found as written; else [2] picks among namesakes.
+    if (!go && path.find(']') != std::string_view::npos) go = walk_indexed(app, path);
+    if (!go)
+        error = path[0] == '/' ? fmt::format("no object at {}", path) : fmt::format("no active object named {}", path);
     return go;
 }
 

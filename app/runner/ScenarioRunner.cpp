@@ -1,8 +1,10 @@
 #include "app/runner/ScenarioRunner.hpp"
 
+#include "app/runner/MemberAccess.hpp"
 #include "app/runner/ObjectPath.hpp"
 #include "app/runner/ValueCompare.hpp"
 #include "platform/anim/Animator.hpp"
+#include "platform/anim/AnimatorController.hpp"
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
@@ -15,6 +17,7 @@
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
 #include "platform/render/RenderSystem.hpp"
+#include "platform/scene/AssetStore.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/PointerDispatcher.hpp"
 #include "platform/ui/UiTap.hpp"
@@ -80,6 +83,14 @@ Objects:
   call PATH Component.Operation [ARG...]   calls a bound operation; one returning a routine starts it
   call Component.Operation [ARG...]  calls a class operation, which needs no instance in the scene
                                      (call UI_element.Set_World_Time 5 0)
+  call PATH Component.record.Operation [ARG...]
+                                     an operation of a record the component holds (.list[i].Op for
+                                     an entry of a list of records)
+  set PATH Component.field VALUE     writes a bound field or property as scene data would: .x .y .z
+                                     (.r .g .b .a) a vector's part, .name a record's field, [i] a
+                                     list's entry (set /Player Transform.position.y 2, set @Car
+                                     CarController.maxSpeed 30, set PATH Comp.target none or @/A/B)
+  active PATH true|false             sets the object's own active flag (expect active reads it back)
   enable PATH Component true|false   enables or disables the object's first component of that type
   destroy PATH                       destroys the object at the end of the next frame, as the game does
   place PATH X Y Z [YAW]             puts the object at that world position (and heading, in degrees
@@ -101,6 +112,12 @@ Expectations (the first one that fails stops the script, exit status 1):
                                      .name a record's field, [i] a list's entry: Transform.position,
                                      Transform.rotation (Euler degrees), Transform.localPosition;
                                      Component.enabled for any component
+  expect call [PATH] Component.Operation [ARG...] OP VALUE
+                                     calls an operation (of the component, a record in it, or a class
+                                     operation) and compares the number, flag or text it returns
+  expect param PATH NAME OP VALUE    a parameter of the object's animator (float, int, bool or
+                                     trigger, as the controller declares it)
+  expect layer PATH N                the object's layer (0 to 31)
   expect text PATH ==|!= "TEXT"      the text of the object's Text widget
   expect active PATH true|false      whether the object is active in the hierarchy
   expect log "TEXT"                  some line logged so far contains TEXT
@@ -118,7 +135,8 @@ whole numbers); flags, texts, none and objects compare with == and != only. A re
 compares with none, with its object's path ("/A/B") or with @PATH.
 
 Values: 5 int, 2.5 float, true/false, "text" (with \" and \\), none, @PATH an object. A bare word
-is a text in an expectation; as an argument of send or call, text must be quoted.
+is a text in an expectation; as an argument of send or call, text must be quoted. none stands for
+no object wherever an operation or a field takes a reference.
 
 PATH names an object:
   /A/B/C        by names from a root, inactive objects too
@@ -128,6 +146,8 @@ PATH names an object:
   @Type.field   the object that a reference field of that component points to
                 (@UI_element.text_time_world)
   @/A/B         a path written as one word (an argument)
+  A/Name[2]     a step may pick among children of the same name by index, from 0 (the third Name
+                under A); a name that really ends in [2] is found as written first
 A path may hold blanks (/Main Camera/Canvas/Money): it takes every word up to those the command
 needs after it, and for send and call up to the last word that is not an argument. Quote it
 ("/Main  Camera") to give it exactly; write @"/A B" for an object argument with blanks.
@@ -343,6 +363,13 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
             // The game opens its save from this setting at start; a script sets it before the scene.
             if (c.name == "save_path" && !c.values[0].text.empty()) return open_save(c, c.values[0].text);
             return true;
+        case CommandKind::SetField: return do_set_field(c);
+        case CommandKind::Active: {
+            GameObject* go = object(c, c.path, kError);
+            if (!go) return false;
+            go->set_active(c.values[0].b);
+            return true;
+        }
         case CommandKind::Scene: return do_scene(c);
         case CommandKind::PrefSet: {
             const ScriptValue& v = c.values[0];
@@ -437,6 +464,13 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
             if (!go && error.rfind("no component type", 0) == 0) return fail(c, kFailed, error);
             return expect(c, (go != nullptr) == c.values[0].b,
                           go ? fmt::format("{} exists", shown(go)) : error);
+        }
+        case CommandKind::ExpectCall: return do_expect_call(c);
+        case CommandKind::ExpectParam: return do_expect_param(c);
+        case CommandKind::ExpectLayer: {
+            GameObject* go = object(c, c.path, kFailed);
+            if (!go) return false;
+            return expect(c, go->layer() == c.values[0].i, fmt::format("{} is on layer {}", shown(go), go->layer()));
         }
         case CommandKind::ExpectPlaying:
         case CommandKind::ExpectClip:
@@ -601,30 +635,41 @@ bool ScenarioRunner::do_place(const ScriptCommand& c) {
     return true;
 }
 
-bool ScenarioRunner::do_call(const ScriptCommand& c) {
-    GameObject* go = nullptr;
+// Calls the operation of `call` or `expect call` with the command's arguments (all its values but the
+// expected one of an expectation); what it returns goes to *result.
+bool ScenarioRunner::invoke(const ScriptCommand& c, size_t argc, nlohmann::json* result) {
     Component* comp = nullptr;
     const OpInfo* op = nullptr;
+    void* owner = nullptr;
+    const bool member_path = c.member.find_first_of(".[") != std::string::npos;
     if (c.path.empty()) {
         const ClassInfo* info = ClassRegistry::instance().find(c.component);
         if (!info) return fail(c, kError, fmt::format("no component type is named '{}'", c.component));
+        if (member_path)
+            return fail(
+                c, kError,
+                fmt::format("{}.{} lies in a record, which needs an object: give its PATH", c.component, c.member));
         op = info->find_op(c.member);
         if (op && !op->class_op)
             return fail(c, kError, fmt::format("{}.{} needs an object: call PATH {}.{}", c.component, c.member,
                                                c.component, c.member));
+        if (!op) return fail(c, kError, fmt::format("{} binds no operation '{}'", c.component, c.member));
     } else {
-        go = object(c, c.path, kError);
+        GameObject* go = object(c, c.path, kError);
         if (!go) return false;
         comp = component(c, go, c.component, kError);
         if (!comp) return false;
-        op = comp->class_info() ? comp->class_info()->find_op(c.member) : nullptr;
+        MemberAccess m;
+        std::string error;
+        if (!find_member(comp, c.component, c.member, true, m, error)) return fail(c, kError, error);
+        op = m.op;
+        owner = m.owner;
     }
-    if (!op) return fail(c, kError, fmt::format("{} binds no operation '{}'", c.component, c.member));
-    if (static_cast<int>(c.values.size()) != op->arity)
-        return fail(c, kError, fmt::format("{}.{} takes {} argument(s), not {}", c.component, c.member, op->arity,
-                                           c.values.size()));
-    std::vector<Arg> args(c.values.size());
-    for (size_t i = 0; i < c.values.size(); ++i)
+    if (static_cast<int>(argc) != op->arity)
+        return fail(c, kError,
+                    fmt::format("{}.{} takes {} argument(s), not {}", c.component, c.member, op->arity, argc));
+    std::vector<Arg> args(argc);
+    for (size_t i = 0; i < argc; ++i)
         if (!to_arg(c, c.values[i], args[i])) return false;
     // An object stands for its transform or one of its components where the operation takes those.
     if (!args.empty() && args[0].kind() == ArgKind::Object && !op->accepts(args, true)) {
@@ -643,8 +688,10 @@ bool ScenarioRunner::do_call(const ScriptCommand& c) {
         for (const Arg& a : args) kinds += (kinds.empty() ? "" : ", ") + std::string(arg_kind_name(a.kind()));
         return fail(c, kError, fmt::format("{}.{} does not take ({})", c.component, c.member, kinds));
     }
+    if (result && !op->returns_value)
+        return fail(c, kError, fmt::format("{}.{} returns no number, flag or text to compare", c.component, c.member));
     Ref<Component> keep(comp);
-    Routine r = op->call(comp, args);
+    Routine r = op->run(owner, args, result);
     if (r.valid() && !comp)
         return fail(c, kError, fmt::format("{}.{} returns a routine, which needs an object to run on", c.component,
                                            c.member));
@@ -652,8 +699,95 @@ bool ScenarioRunner::do_call(const ScriptCommand& c) {
     return true;
 }
 
+bool ScenarioRunner::do_call(const ScriptCommand& c) { return invoke(c, c.values.size(), nullptr); }
+
+bool ScenarioRunner::do_expect_call(const ScriptCommand& c) {
+    nlohmann::json result;
+    if (!invoke(c, c.values.size() - 1, &result)) return false;
+    return check(c, fmt::format("{}{}{}.{}", c.path, c.path.empty() ? "" : " ", c.component, c.member), result);
+}
+
+namespace {
+
+// References a script writes ({"ref": "/A/B"} from @/A/B, {"asset": path}) as the scene loader reads them.
+struct ScriptResolver : RefResolver {
+    App& app;
+    // The object the script named, written {"ref": "#"}: a path may not tell namesakes apart.
+    GameObject* named = nullptr;
+    explicit ScriptResolver(App& a) : app(a) {}
+    Object* resolve(const nlohmann::json& v) override {
+        if (named && v.contains("ref") && v["ref"] == "#") return named;
+        if (v.contains("ref") && v["ref"].is_string()) {
+            if (GameObject* go = app.find_by_path(v["ref"].get<std::string>())) return go;
+            throw FieldError("no object at " + v["ref"].get<std::string>());
+        }
+        if (v.contains("asset") && v["asset"].is_string()) {
+            std::string error;
+            if (Asset* a = app.service<AssetStore>().load(v["asset"].get<std::string>(), &error)) return a;
+            throw FieldError(error);
+        }
+        throw FieldError("not a reference: " + v.dump());
+    }
+};
+
+}  // namespace
+
+bool ScenarioRunner::do_set_field(const ScriptCommand& c) {
+    GameObject* go = object(c, c.path, kError);
+    if (!go) return false;
+    Component* comp = component(c, go, c.component, kError);
+    if (!comp) return false;
+    MemberAccess m;
+    std::string error;
+    if (!find_member(comp, c.component, c.member, false, m, error)) return fail(c, kError, error);
+    const std::string what = fmt::format("{} {}.{}", shown(go), c.component, c.member);
+    nlohmann::json value = m.field->get(m.owner);
+    // Below the field the steps pick a part of its value as scene data writes it.
+    auto* slot = const_cast<nlohmann::json*>(walk_member(value, m.rest, error));
+    if (!slot) return fail(c, kError, fmt::format("{}: {}", what, error));
+    const ScriptValue& v = c.values.back();
+    ScriptResolver resolver(*app_);
+    switch (v.kind) {
+        case ScriptValue::Kind::None: *slot = nullptr; break;
+        case ScriptValue::Kind::Int: *slot = v.i; break;
+        case ScriptValue::Kind::Float: *slot = v.f; break;
+        case ScriptValue::Kind::Bool: *slot = v.b; break;
+        case ScriptValue::Kind::String: *slot = v.text; break;
+        case ScriptValue::Kind::Object: {
+            resolver.named = object(c, v.text, kError);
+            if (!resolver.named) return false;
+            *slot = nlohmann::json{{"ref", "#"}};
+            break;
+        }
+    }
+    try {
+        m.field->set(m.owner, value, &resolver);
+    } catch (const FieldError& e) {
+        return fail(c, kError, fmt::format("{} cannot take {}: {}", what, v.written, e.what()));
+    }
+    return true;
+}
+
+bool ScenarioRunner::do_expect_param(const ScriptCommand& c) {
+    GameObject* go = object(c, c.path, kFailed);
+    if (!go) return false;
+    auto* anim = static_cast<Animator*>(component(c, go, "Animator", kFailed));
+    if (!anim) return false;
+    const AnimatorController* ctrl = anim->controller.get();
+    const int index = ctrl ? ctrl->find_parameter(c.name) : -1;
+    if (index < 0) return fail(c, kFailed, fmt::format("the animator of {} has no parameter '{}'", shown(go), c.name));
+    nlohmann::json actual;
+    switch (ctrl->parameters[static_cast<size_t>(index)].type) {
+        case AnimatorControllerParameterType::Float: actual = anim->GetFloat(c.name); break;
+        case AnimatorControllerParameterType::Int: actual = anim->GetInteger(c.name); break;
+        case AnimatorControllerParameterType::Bool: actual = anim->GetBool(c.name); break;
+        case AnimatorControllerParameterType::Trigger: actual = anim->GetTrigger(c.name); break;
+    }
+    return check(c, fmt::format("the animator parameter {} of {}", c.name, shown(go)), actual);
+}
+
 bool ScenarioRunner::check(const ScriptCommand& c, const std::string& what, const nlohmann::json& actual) {
-    ScriptValue expected = c.values[0];
+    ScriptValue expected = c.values.back();
     if (expected.kind == ScriptValue::Kind::Object) {
         GameObject* go = object(c, expected.text, kFailed);
         if (!go) return false;

@@ -88,6 +88,10 @@ class ScenarioRunner {
     bool do_screenshot(const ScriptCommand& c);
     bool do_send(const ScriptCommand& c);
     bool do_call(const ScriptCommand& c);
+    bool invoke(const ScriptCommand& c, size_t argc, nlohmann::json* result);
+    bool do_expect_call(const ScriptCommand& c);
+    bool do_set_field(const ScriptCommand& c);
+    bool do_expect_param(const ScriptCommand& c);
     bool do_place(const ScriptCommand& c);
     bool do_expect_pref(const ScriptCommand& c);
     bool do_expect_field(const ScriptCommand& c);

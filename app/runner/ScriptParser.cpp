@@ -138,6 +138,8 @@ bool int_value(const ScriptToken& t, ScriptValue& v, std::string& error, int64_t
     return true;
 }
 
+// Component.member, where the member may step into records: Component.field, Component.record.field,
+// Component.list[2].Operation. An operation is the last step, a name.
 bool component_member(const ScriptToken& t, ScriptCommand& c, std::string& error, bool operation) {
     const size_t dot = t.text.find('.');
     const char* usage = operation ? "Component.Operation" : "Component.field";
@@ -147,16 +149,24 @@ bool component_member(const ScriptToken& t, ScriptCommand& c, std::string& error
     }
     c.component = t.text.substr(0, dot);
     c.member = t.text.substr(dot + 1);
-    if (operation) {
-        if (!is_identifier(c.member)) {
-            error = std::string("expected ") + usage + ", got " + t.text;
-            return false;
-        }
-        return true;
-    }
     std::string field;
     std::vector<MemberStep> steps;
-    return parse_member_path(c.member, field, steps, &error);
+    if (!parse_member_path(c.member, field, steps, &error)) return false;
+    if (operation && !steps.empty() && steps.back().index >= 0) {
+        error = std::string("expected ") + usage + " (or Component.record.Operation), got " + t.text;
+        return false;
+    }
+    return true;
+}
+
+// Component.field as the second-to-last word of a set: what tells it from set NAME VALUE.
+bool looks_like_member(const ScriptToken& t) {
+    if (t.quoted) return false;
+    const size_t dot = t.text.find('.');
+    if (dot == std::string::npos || !is_identifier(std::string_view(t.text).substr(0, dot))) return false;
+    std::string field;
+    std::vector<MemberStep> steps;
+    return parse_member_path(std::string_view(t.text).substr(dot + 1), field, steps, nullptr);
 }
 
 bool expected_value(const ScriptToken& op_tok, const ScriptToken& value_tok, ScriptCommand& c, std::string& error) {
@@ -310,7 +320,7 @@ bool parse_pref(Tokens t, ScriptCommand& c, std::string& error) {
 }
 
 bool parse_expect(Tokens t, ScriptCommand& c, std::string& error) {
-    const char* usage = "expect pref|field|text|active|log|count|exists|playing|clip|state ...";
+    const char* usage = "expect pref|field|call|text|active|param|layer|log|count|exists|playing|clip|state ...";
     if (t.empty()) return usage_error(error, usage);
     const std::string& what = t[0].text;
     Tokens rest = t.subspan(1);
@@ -326,6 +336,35 @@ bool parse_expect(Tokens t, ScriptCommand& c, std::string& error) {
         const size_t n = rest.size();
         return object_path(rest.first(n - 3), c.path, error) && component_member(rest[n - 3], c, error, false) &&
                expected_value(rest[n - 2], rest[n - 1], c, error);
+    }
+    if (what == "call") {
+        c.kind = CommandKind::ExpectCall;
+        const char* u = "expect call [PATH] Component.Operation [ARG...] OP VALUE";
+        if (rest.size() < 3) return usage_error(error, u);
+        const size_t n = rest.size();
+        Tokens call = rest.first(n - 2);
+        size_t at = 0;
+        if (!split_at_name(call, at, error, u, true) || (at > 0 && !object_path(call.first(at), c.path, error)) ||
+            !component_member(call[at], c, error, true))
+            return false;
+        arguments(call.subspan(at + 1), c);
+        return expected_value(rest[n - 2], rest[n - 1], c, error);
+    }
+    if (what == "param") {
+        c.kind = CommandKind::ExpectParam;
+        if (rest.size() < 4) return usage_error(error, "expect param PATH NAME OP VALUE");
+        const size_t n = rest.size();
+        c.name = rest[n - 3].text;
+        if (c.name.empty()) return usage_error(error, "expect param PATH NAME OP VALUE");
+        return object_path(rest.first(n - 3), c.path, error) && expected_value(rest[n - 2], rest[n - 1], c, error);
+    }
+    if (what == "layer") {
+        c.kind = CommandKind::ExpectLayer;
+        ScriptValue v;
+        if (!path_then(rest, 1, c, error, "expect layer PATH N") || !int_value(rest.back(), v, error, 0, 31))
+            return false;
+        c.values.push_back(v);
+        return true;
     }
     if (what == "text") {
         c.kind = CommandKind::ExpectText;
@@ -577,6 +616,15 @@ ParsedLine parse_script_line(std::string_view line, int line_number, ScriptComma
     } else if (word == "seed") {
         c.kind = CommandKind::Seed;
         ok = need_count(rest, 1, error, "seed N") && int_value(rest[0], v, error, 0, UINT32_MAX);
+        c.values.push_back(v);
+    } else if (word == "set" && rest.size() >= 3 && looks_like_member(rest[rest.size() - 2])) {
+        c.kind = CommandKind::SetField;
+        const size_t n = rest.size();
+        ok = object_path(rest.first(n - 2), c.path, error) && component_member(rest[n - 2], c, error, false);
+        c.values.push_back(parse_script_value(rest[n - 1]));
+    } else if (word == "active") {
+        c.kind = CommandKind::Active;
+        ok = path_then(rest, 1, c, error, "active PATH true|false") && flag_value(rest.back(), v, error, "active");
         c.values.push_back(v);
     } else if (word == "set") {
         c.kind = CommandKind::Set;

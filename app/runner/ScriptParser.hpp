@@ -50,6 +50,8 @@ enum class CommandKind {
     Save,
     Seed,
     Set,
+    SetField,
+    Active,
     Scene,
     PrefSet,
     PrefDelete,
@@ -91,6 +93,9 @@ enum class CommandKind {
     ExpectPlaying,
     ExpectClip,
     ExpectState,
+    ExpectCall,
+    ExpectParam,
+    ExpectLayer,
 };
 
 struct ScriptCommand {
@@ -101,10 +106,12 @@ struct ScriptCommand {
     std::string name;       // save file, setting, scene, pref key, key, axis, message, text, log text,
                             // clip, animator state
     std::string component;  // Component of Component.member
-    std::string member;     // field with its steps ("position.x", "items[2].price") or operation
+    std::string member;     // field with its steps ("position.x", "items[2].price") or operation, maybe
+                            // of a record ("timer.UpdateTimer", "modules[0].Initialization")
     std::string type;       // pref set: int, float or string; save: memory; set: text when quoted
     CompareOp op = CompareOp::Eq;
-    std::vector<ScriptValue> values;   // numbers of waits, frames, touches and places; arguments; the expected value
+    std::vector<ScriptValue> values;   // numbers of waits, frames, touches and places; arguments; the expected
+                                       // value (last, after the arguments of expect call)
     std::vector<ScriptCommand> inner;  // repeat: the call or send it runs every frame
     bool is_expectation() const { return kind >= CommandKind::ExpectPref; }
 };

@@ -1,5 +1,6 @@
 #include "city/services/Dress_Shop.hpp"
 
+#include "city/services/HudPanel.hpp"
 #include "core/hub/GameUI.hpp"
 #include "core/hub/UI_element.hpp"
 #include "core/shared/Shown.hpp"
@@ -177,15 +178,7 @@ void Dress_Shop::Transform_UI(bool isTransform_To_Canvas) {
         panel->transform()->set_parent(transform(), false);
         return;
     }
-    const UI_element* hub = camera_manager.scr_UI_element.get();
-    Transform* layer = hub && hub->text_player_money ? hub->text_player_money->transform()->parent() : nullptr;
-    if (!layer) {
-        log_error("Dress_Shop on '{}': no HUD layer for the panel", object_name());
-        return;
-    }
-    panel->transform()->set_parent(layer, false);
-    panel->transform()->set_as_first_sibling();
-    panel->transform()->set_local_scale({1, 1, 1});
+    if (!put_on_hud_layer(camera_manager.scr_UI_element.get(), panel, "Dress_Shop")) return;
     panel->transform()->set_local_position({0, 0, 0});
     if (auto* rect = dynamic_cast<RectTransform*>(panel->transform())) {
         rect->set_anchored_position({0, 0});

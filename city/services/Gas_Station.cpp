@@ -1,5 +1,6 @@
 #include "city/services/Gas_Station.hpp"
 
+#include "city/services/HudPanel.hpp"
 #include "core/hub/GameUI.hpp"
 #include "core/hub/UI_element.hpp"
 #include "core/shared/Shown.hpp"
@@ -154,12 +155,7 @@ void Gas_Station::Transform_UI(bool isTransform_To_Canvas) {
         return;
     }
     if (isTransform_To_Canvas) {
-        const UI_element* hub = scr_UI_element.get();
-        Transform* layer = hub && hub->text_player_money ? hub->text_player_money->transform()->parent() : nullptr;
-        if (!layer) log_error("Gas_Station '{}': no HUD layer for the panel", object_name());
-        else panel->transform()->set_parent(layer, false);
-        panel->transform()->set_as_first_sibling();
-        panel->transform()->set_local_scale({1, 1, 1});
+        put_on_hud_layer(scr_UI_element.get(), panel, "Gas_Station");
         if (auto* rect = dynamic_cast<RectTransform*>(panel->transform())) rect->set_anchored_position({0, 0});
         set_shown(panel, true);
         Calculate_costs();

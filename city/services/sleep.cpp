@@ -1,5 +1,6 @@
 #include "city/services/sleep.hpp"
 
+#include "city/services/HudPanel.hpp"
 #include "city/interiors/Warp_Room.hpp"
 #include "core/hub/UI_element.hpp"
 #include "core/shared/Shown.hpp"
@@ -37,16 +38,8 @@ void put_at(Transform* who, const GameObject* where) {
 void sleep::Start() {
     set_up();
     if (GameObject* panel = panel_sleep.get()) {
-        const UI_element* hub = UI_element_scr.get();
-        Transform* layer = hub && hub->text_player_money ? hub->text_player_money->transform()->parent() : nullptr;
-        if (layer) {
-            panel->transform()->set_parent(layer, false);
-            panel->transform()->set_as_first_sibling();
-        } else {
-            log_error("sleep on '{}': no HUD layer for the panel", object_name());
-        }
+        put_on_hud_layer(UI_element_scr.get(), panel, "sleep");
         panel->transform()->set_local_position({1, 1, 1});
-        panel->transform()->set_local_scale({1, 1, 1});
         if (auto* rect = dynamic_cast<RectTransform*>(panel->transform())) {
             rect->set_anchored_position({0, 0});
             rect->set_size_delta({0, 0});

@@ -7,15 +7,16 @@
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
 
-#include <chrono>
+#include <algorithm>
 
 namespace qn {
 
 namespace {
 // Queue work per tick: past this many waiting records, a tick takes one more for each as many again.
 constexpr size_t kBacklogShare = 8;
-// A tick's queue work stops once it took this long (it always does one placing and one parking).
-constexpr std::chrono::microseconds kTickBudget{150};
+// A tick works off at most this many records of each queue, however long the backlog: a count, not a
+// time, so that the city streams the same on every machine.
+constexpr size_t kMostPerTick = 32;
 // Spare free objects a pooled type keeps ready at the parking position.
 constexpr int kSpareObjects = 4;
 }  // namespace
@@ -101,6 +102,44 @@ void map_generator::Awake() {
     }
     load_go.reserve(4 * new_id_cells.size() * fullest);
     unload_go.reserve(4 * new_id_cells.size() * fullest);
+    prepare_pools();
+}
+
+// Every pooled type gets, while the scene loads, as many objects as any 4 x 4 block of cells holds of
+// it (a window and the window one cell over, while the cells left behind wait for parking), and the
+// spares: so that streaming in play makes no objects, and a warm frame does not touch the heap.
+void map_generator::prepare_pools() {
+    const int cx = cut(cell_count.x), cz = cut(cell_count.y);
+    if (cx <= 0 || cz <= 0 || static_cast<size_t>(cx) * static_cast<size_t>(cz) != map_source.size()) return;
+    constexpr int kBlock = 4;
+    std::vector<int> sums(static_cast<size_t>((cx + 1) * (cz + 1)));
+    auto at = [&](int x, int z) -> int& { return sums[static_cast<size_t>(z * (cx + 1) + x)]; };
+    for (size_t e = 0; e < pool.size(); ++e) {
+        main_pool& entry = pool[e];
+        if (entry.count_in_pool == 0) continue;
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int z = 0; z < cz; ++z) {
+            for (int x = 0; x < cx; ++x) {
+                int n = 0;
+                for (const Temp_map_source& type : map_source[static_cast<size_t>(z * cx + x)].source)
+                    if (type.target_name == entry.inspector_name) n += static_cast<int>(type.target_transform.size());
+                at(x + 1, z + 1) = n + at(x, z + 1) + at(x + 1, z) - at(x, z);
+            }
+        }
+        int most = 0;
+        const int bx = std::min(kBlock, cx), bz = std::min(kBlock, cz);
+        for (int z = bz; z <= cz; ++z)
+            for (int x = bx; x <= cx; ++x)
+                most = std::max(most, at(x, z) - at(x - bx, z) - at(x, z - bz) + at(x - bx, z - bz));
+        if (most == 0) continue;
+        const size_t want = static_cast<size_t>(most + kSpareObjects);
+        entry.objects.reserve(want + static_cast<size_t>(kSpareObjects));
+        while (entry.objects.size() < want) {
+            GameObject* go = make_pooled(entry.inspector_name);
+            if (!go) break;
+            entry.objects.emplace_back(go);
+        }
+    }
 }
 
 int map_generator::cell_of(Vec3 p) const {
@@ -233,7 +272,7 @@ bool map_generator::owns(const GameObject* go, const Phased_load& r) const {
     return slot < owners_.size() && owners_[slot].gen == go->slot_generation() && owners_[slot].record == r;
 }
 
-size_t map_generator::tick_quota(size_t backlog) { return 1 + backlog / kBacklogShare; }
+size_t map_generator::tick_quota(size_t backlog) { return std::min(1 + backlog / kBacklogShare, kMostPerTick); }
 
 // A queue that never runs dry (a long drive) still keeps to its storage: once the records worked off
 // are half of it, they go.
@@ -294,11 +333,16 @@ void map_generator::place_next() {
     }
 }
 
-// One parking. An object that went to another record since (a switch parked it) stays where it is.
+// One parking. An object that went to another record since (a switch parked it) stays where it is, and
+// a record whose cell came back into the window while it waited stays placed: its cell counts as placed.
 void map_generator::park_next() {
     if (unload_head_ >= unload_go.size()) return;
     const Phased_load r = unload_go[unload_head_++];
     if (Temp_Transform* rec = record_of(r)) {
+        if (rec->isLoaded && map_source[static_cast<size_t>(r.id_cell)].isLoad) {
+            rec->queued_park = false;
+            return;
+        }
         GameObject* go = rec->go.get();
         if (rec->isLoaded && go && owns(go, r)) go->transform()->set_position(unused_position);
         rec->isDelete = false;
@@ -308,12 +352,9 @@ void map_generator::park_next() {
 }
 
 void map_generator::tick() {
-    using Clock = std::chrono::steady_clock;
-    const auto started = Clock::now();
     const size_t places = tick_quota(queued_placings());
     const size_t parks = tick_quota(queued_parkings());
     for (size_t i = 0; i < std::max(places, parks); ++i) {
-        if (i > 0 && Clock::now() - started > kTickBudget) break;
         if (i < places) place_next();
         if (i < parks) park_next();
         if (load_head_ >= load_go.size() && unload_head_ >= unload_go.size()) break;

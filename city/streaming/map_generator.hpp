@@ -2,7 +2,7 @@
 // Streams a layer of the city's static objects by grid cells around a followed object: cells entering
 // a window around it are queued for placing, cells leaving it for parking, and the queues are worked
 // off one placing and one parking per tick while they are short. A longer queue (a fast car) is worked
-// off faster, within a time budget per tick, so the cells ahead are placed before the car reaches them.
+// off faster, by a share of the backlog per tick, so the cells ahead are placed before the car reaches them.
 // A record waits in each queue at most once. Free objects wait at a far parking position; the pool
 // makes a few spare objects per type ahead of need, one per frame, so placing rarely has to make one.
 #include "city/pool/main_pool.hpp"
@@ -113,6 +113,7 @@ class map_generator : public CarLayerLink {
     void place_next();
     void park_next();
     void make_spare();
+    void prepare_pools();
     void mark_queued();
     bool at_parking(const GameObject* go) const;
     GameObject* make_pooled(const std::string& name);

@@ -79,14 +79,13 @@ GameObject* slot_panel(const AIM_source& s) {
 
 namespace {
 
-// The purchase progression runs from 0 to 5; a damaged value is brought back into that range.
+// The purchase progression runs from 0 to 5. A damaged value is kept as saved (the purchase slot then
+// keeps the element it had) and only reported.
 int stored_subject() {
     const int v = Prefs::get_int("subject_aim");
-    if (v >= 0 && v <= 5) return v;
-    const int fixed = v < 0 ? 0 : 5;
-    log_warning("Aims: the saved purchase progression {} is outside 0 to 5; it is taken as {}", v, fixed);
-    Prefs::set_int("subject_aim", fixed);
-    return fixed;
+    if (v < 0 || v > 5)
+        log_warning("Aims: the saved purchase progression {} is outside 0 to 5; the purchase aim stays as it was", v);
+    return v;
 }
 
 }  // namespace
@@ -192,7 +191,7 @@ void Objectives_manager::Complete_aim(int id_aim_compl) {
     Prefs::set_string("id_complete_aim", kNothing);
     if (id_aim_compl == 2) {
         const int subject = stored_subject();
-        if (subject <= 4) Prefs::set_int("subject_aim", subject + 1);
+        if (subject >= 0 && subject <= 4) Prefs::set_int("subject_aim", subject + 1);
     }
 }
 

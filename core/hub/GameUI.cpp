@@ -485,10 +485,23 @@ void GameUI::ShowMiniMapUI() {
     }
     if (sqr_magnitude(helper_dir) > 0)
         if (Transform* helper = mapUI.radar_helper.get()) helper->set_rotation(look_rotation(helper_dir));
-    if (scr_miniMapBorderUI && !t_radarDelay.is_running()) t_radarDelay = start_routine(Radar_delay_distance());
+    // The routine's own pace (feed, then rest a second of game time), counted here: starting a routine
+    // every second would make a warm frame allocate.
+    if (scr_miniMapBorderUI) {
+        radar_delay_left_ -= Time::delta_time();
+        if (radar_delay_left_ <= 0) {
+            feed_radar_distances();
+            radar_delay_left_ = 1;
+        }
+    }
 }
 
 Routine GameUI::Radar_delay_distance() {
+    feed_radar_distances();
+    co_await wait_seconds(1);
+}
+
+void GameUI::feed_radar_distances() {
     if (miniMapBorderUI* border = scr_miniMapBorderUI.get()) {
         const Vec3 pp = player ? player->position() : Vec3{0, 0, 0};
         for (size_t i = 0; i < mapUI.radar_source.size(); ++i) {
@@ -501,7 +514,6 @@ Routine GameUI::Radar_delay_distance() {
             border->SetDistanceToIcon(static_cast<int>(i), sqr_distance(target->position(), pp));
         }
     }
-    co_await wait_seconds(1);
 }
 
 void GameUI::place_icons_on_big_map() {

@@ -81,6 +81,7 @@ class GameUI : public Component {
     void ShowMiniMapUI();
     // Feeds the screen-edge indicator the marks' squared distances, then rests a second of game time.
     Routine Radar_delay_distance();
+    void feed_radar_distances();
     void MapSize(float value);
     // A job's report ("00015": job 0, 15 points): experience, at most one promotion, job openings.
     void Take_message_phone_work(std::string id_name);
@@ -123,7 +124,7 @@ class GameUI : public Component {
     int count_rate_panel = 3;
     Ref<Animator> anim_player;
     RoutineHandle t_phone_;
-    RoutineHandle t_radarDelay;
+    float radar_delay_left_ = 0;  // game seconds until the edge indicator is fed again
     void place_icons_on_big_map();
 };
 

@@ -191,7 +191,12 @@ void UI_element::play_money_clip(size_t index) {
 }
 
 void UI_element::money_step(float dt) {
-    if (!isCanLerp_money) return;
+    if (!isCanLerp_money) {
+        // Held for a reward popup until its OK. A request that showed nothing (no panel to show it on), or
+        // a popup that went away without its OK, must not hold the counter for good.
+        if (shown(congratulation_panel())) return;
+        isCanLerp_money = true;
+    }
     if (player_money_temp == static_cast<float>(player_money)) {
         const int stored = Prefs::get_int("player_money");
         if (stored != player_money) log_info("City: money ${}", stored);
@@ -212,9 +217,14 @@ void UI_element::money_step(float dt) {
     }
     player_money_temp = lerp(player_money_temp, static_cast<float>(player_money), 2 * dt);
     if (std::abs(player_money_temp - static_cast<float>(player_money)) < 5) {
-        if (label && label->GetCurrentAnimatorStateInfo(0).normalizedTime >= 1) {
-            label->SetBool("isExit", true);
-            label->Play("add_money_hide");
+        // The label's animation ending lets the counter come to rest; a label that cannot play (none, or
+        // switched off) would hold it a little short of the money for good, so it rests at once.
+        const bool label_plays = label && label->is_active_and_enabled() && label->has_controller();
+        if (!label_plays || label->GetCurrentAnimatorStateInfo(0).normalizedTime >= 1) {
+            if (label) {
+                label->SetBool("isExit", true);
+                label->Play("add_money_hide");
+            }
             player_money_temp = static_cast<float>(player_money);
         }
     }

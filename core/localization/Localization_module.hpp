@@ -28,6 +28,8 @@ struct Localization_module {
         b.field("name", &Localization_module::name);
         b.field("key_localization", &Localization_module::key_localization);
         b.field("text_target", &Localization_module::text_target);
+        b.op("Initialization", &Localization_module::Initialization);
+        b.op("Load_language", &Localization_module::Load_language);
     }
 };
 

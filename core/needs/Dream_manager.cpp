@@ -13,6 +13,7 @@
 namespace qn {
 
 void Dream_manager::bind(RecordBinder<Dream_manager>& b) {
+    b.op("Switch_money_dream", &Dream_manager::Switch_money_dream);
     b.field("cur_id_dream", &Dream_manager::cur_id_dream);
     b.field("image_dream", &Dream_manager::image_dream);
     b.field("text_description", &Dream_manager::text_description);

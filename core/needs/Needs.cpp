@@ -15,6 +15,11 @@
 namespace qn {
 
 void Needs::bind(RecordBinder<Needs>& b) {
+    b.op("Fill_bars", &Needs::Fill_bars);
+    b.op("Add_energy", &Needs::Add_energy);
+    b.op("Add_hungry", &Needs::Add_hungry);
+    b.op("Start_mood_rise", &Needs::Start_mood_rise);
+    b.op("SetNeeds", &Needs::SetNeeds);
     b.field("amount_mood", &Needs::amount_mood);
     b.field("new_amount_mood", &Needs::new_amount_mood);
     b.field("new_amount_hungry", &Needs::new_amount_hungry);

@@ -7,13 +7,7 @@
 namespace qn {
 
 void Pointer::bind(Binder<Pointer>& b) {
-    b.field("reaction_tags", &Pointer::reaction_tags);
-    b.field("object_taker", &Pointer::object_taker);
-    b.field("name_taker", &Pointer::name_taker);
-    b.field("mode", &Pointer::mode);
-    b.field("text_message", &Pointer::text_message);
-    b.field("int_message", &Pointer::int_message);
-    b.field("float_message", &Pointer::float_message);
+    b.inherit<MessageRelay>();
     b.field("isEnter_Car", &Pointer::isEnter_Car);
     b.field("final_tag", &Pointer::final_tag);
     b.field("obj_tag_renames", &Pointer::obj_tag_renames);
@@ -41,18 +35,9 @@ void Pointer::fire(GameObject* entering) {
         GameObject* target = object_taker.get();
         if (!target) {
             log_error("Pointer on '{}': no target for '{}'", object_name(), name_taker);
-        } else {
-            switch (mode) {
-                case m_string: deliver(target, name_taker, text_message); break;
-                case m_int: deliver(target, name_taker, int_message); break;
-                case m_float: deliver(target, name_taker, float_message); break;
-                case m_object:
-                    deliver(target, name_taker,
-                            isSend_root_obj ? entering->transform()->root()->game_object() : entering);
-                    break;
-                case m_transform: break;
-                default: log_error("Pointer on '{}': unknown argument kind {}", object_name(), static_cast<int>(mode));
-            }
+        } else if (Arg arg;
+                   argument(isSend_root_obj ? entering->transform()->root()->game_object() : entering, 1, arg)) {
+            deliver(target, name_taker, arg);
         }
     }
     if (!final_tag.empty()) {

@@ -6,25 +6,17 @@
 //
 // Delivery is optional, but a message with a name and no target, or one that nothing answers, is
 // written to the log: a scene wired to nothing should say so.
-#include "core/relays/types_message.hpp"
-#include "platform/engine/GameObject.hpp"
+#include "core/relays/MessageRelay.hpp"
 
 #include <string>
 #include <vector>
 
 namespace qn {
 
-class Pointer : public Component {
+class Pointer : public MessageRelay {
  public:
     static void bind(Binder<Pointer>& b);
 
-    std::vector<std::string> reaction_tags;
-    Ref<GameObject> object_taker;
-    std::string name_taker;
-    types_message mode = m_string;
-    std::string text_message;
-    int int_message = 0;
-    float float_message = 0;
     bool isEnter_Car = false;
     std::string final_tag;
     std::vector<Ref<GameObject>> obj_tag_renames;

@@ -10,6 +10,7 @@
 namespace qn {
 
 void Driving_licence_sources::bind(RecordBinder<Driving_licence_sources>& b) {
+    b.op("Start_driving_licences", &Driving_licence_sources::Start_driving_licences);
     b.field("my_licences", &Driving_licence_sources::my_licences);
     b.field("cong_licences", &Driving_licence_sources::cong_licences);
     b.field("my_name", &Driving_licence_sources::my_name);

@@ -85,7 +85,7 @@ void Target_track::FixedUpdate() {
     // step: at 50 steps a second it would bury the log.
     const int shown = isVisible ? 1000 : static_cast<int>(angle);
     if (shown != last_logged_) {
-        log_info("screenPosition = ({}, {}, {})", screen.x, screen.y, screen.z);
+        log_debug("screenPosition = ({}, {}, {})", screen.x, screen.y, screen.z);
         last_logged_ = shown;
     }
     Vec3 scale = scale07;

@@ -610,6 +610,9 @@ void App::step(float real_dt) {
         pending_scene_ready_ = nullptr;
         if (!ready || ready()) {
             destroy_all_objects();
+            // A pause belongs to the scene that asked for it (an open phone): the new scene starts
+            // with time running, and may set its own scale as it starts.
+            time_scale_ = 1;
             load();
         }
     }

@@ -28,6 +28,7 @@ class Component;
 class GameObject;
 class Transform;
 struct ClassInfo;
+struct OpInfo;
 
 using Json = nlohmann::json;
 
@@ -82,6 +83,13 @@ struct FieldInfo {
     std::function<void(const void* owner, Json& out)> write;
     // A class-level value (Binder::shared): the same for every instance, and reset for every fresh App.
     bool shared = false;
+    // A field that holds a record, or a list or array of records (not a property): the record itself
+    // (`index` -1) or the list's entry `index` (none past its end), with the record's own fields and
+    // operations, so that scripts reach into it. Unset for every other field.
+    std::function<void*(void* owner, int index)> record_at;
+    const std::vector<FieldInfo>* record_fields = nullptr;
+    const std::vector<OpInfo>* record_ops = nullptr;
+    bool record_list = false;
     // The field's value as scene data writes it.
     Json get(const void* owner) const;
 };
@@ -89,6 +97,11 @@ struct FieldInfo {
 template <class R>
 struct RecordInfo {
     static const std::vector<FieldInfo>& fields();
+    static const std::vector<OpInfo>& ops();
+
+ private:
+    struct Table;
+    static const Table& table();
 };
 
 template <class M, class = void>
@@ -261,7 +274,7 @@ struct Codec<R, std::enable_if_t<is_record<R>::value>> {
 };
 
 // Argument conversion for bound operations. `lenient` (scene events and scripts) lets an int stand for
-// a float and an object for its transform; messages by name match kinds exactly.
+// a float, an object for its transform and none for any reference; messages by name match kinds exactly.
 template <class P, class = void>
 struct ArgParam;
 
@@ -298,21 +311,22 @@ struct ArgParam<std::string_view> : ArgParam<std::string> {};
 template <>
 struct ArgParam<GameObject*> {
     static constexpr ArgKind kind = ArgKind::Object;
-    static bool accepts(const Arg& a, bool) { return a.kind() == ArgKind::Object; }
+    static bool accepts(const Arg& a, bool lenient) { return a.kind() == ArgKind::Object || (lenient && a.is_none()); }
     static GameObject* get(const Arg& a) { return a.as_object(); }
 };
 template <>
 struct ArgParam<Transform*> {
     static constexpr ArgKind kind = ArgKind::Transform;
     static bool accepts(const Arg& a, bool lenient) {
-        return a.kind() == ArgKind::Transform || (lenient && a.kind() == ArgKind::Object);
+        return a.kind() == ArgKind::Transform || (lenient && (a.kind() == ArgKind::Object || a.is_none()));
     }
     static Transform* get(const Arg& a) { return a.object_transform(); }
 };
 template <class C>
 struct ArgParam<C*, std::enable_if_t<std::is_base_of_v<Component, C> && !std::is_base_of_v<Transform, C>>> {
     static constexpr ArgKind kind = ArgKind::Component;
-    static bool accepts(const Arg& a, bool) {
+    static bool accepts(const Arg& a, bool lenient) {
+        if (lenient && a.is_none()) return true;
         if (a.kind() != ArgKind::Component) return false;
         Component* c = a.as_component();
         return !c || dynamic_cast<C*>(c) != nullptr;
@@ -334,10 +348,16 @@ struct OpInfo {
     // Bound from a static function: needs no instance (`call` ignores the component, which may be null).
     bool class_op = false;
     ArgKind param_kind = ArgKind::None;  // of the first parameter
+    // The operation returns a number, flag or text (which `run` can hand back).
+    bool returns_value = false;
     // Whether `args` fit the parameters.
     std::function<bool(std::span<const Arg> args, bool lenient)> accepts;
-    // Calls the operation; a routine it returns comes back to the caller to start.
+    // Calls the operation on a component; a routine it returns comes back to the caller to start. Unset
+    // for a record's operation.
     std::function<Routine(Component* self, std::span<const Arg> args)> call;
+    // The same on `owner` as fields take it (the component as Component*, or the record); a value the
+    // operation returns goes to `*result` when that is given (null JSON for none).
+    std::function<Routine(void* owner, std::span<const Arg> args, Json* result)> run;
 };
 
 // Open addressing over interned message ids: the per-component cost of a send. Most lookups miss (a
@@ -424,6 +444,25 @@ bool param_accepts(std::span<const Arg> args, size_t i, bool lenient) {
     return ArgParam<P>::accepts(args[i], lenient);
 }
 
+// Bound functions run on the component as its own class: a field or accessor of a base class reached
+// through the derived class's binding is still the base's.
+template <class Owner>
+Owner* owner_of(void* o) {
+    if constexpr (std::is_base_of_v<Component, Owner>) return static_cast<Owner*>(static_cast<Component*>(o));
+    else return static_cast<Owner*>(o);
+}
+template <class Owner>
+const Owner* owner_of(const void* o) {
+    if constexpr (std::is_base_of_v<Component, Owner>)
+        return static_cast<const Owner*>(static_cast<const Component*>(o));
+    else return static_cast<const Owner*>(o);
+}
+
+// What `run` hands back: numbers, flags and texts.
+template <class R>
+constexpr bool kReturnsValue =
+    std::is_arithmetic_v<std::remove_cvref_t<R>> || std::is_same_v<std::remove_cvref_t<R>, std::string>;
+
 template <class Self, class F, size_t... I>
 OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...>) {
     using MF = MemberFn<F>;
@@ -442,12 +481,31 @@ OpInfo make_op(std::string_view name, F fn, std::index_sequence<I...>) {
             return (param_accepts<param_t<std::tuple_element_t<I, Params>>>(args, I, lenient) && ...);
         }
     };
-    op.call = [fn](Component* self, std::span<const Arg> args) -> Routine {
-        auto* obj = static_cast<Self*>(self);
+    if constexpr (std::is_base_of_v<Component, Self>) {
+        op.call = [fn](Component* self, std::span<const Arg> args) -> Routine {
+            auto* obj = static_cast<Self*>(self);
+            if constexpr (std::is_same_v<typename MF::Ret, Routine>) {
+                return (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+            } else {
+                (void)args;
+                (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+                return Routine();
+            }
+        };
+    }
+    op.returns_value = kReturnsValue<typename MF::Ret>;
+    op.run = [fn](void* owner, std::span<const Arg> args, Json* result) -> Routine {
+        (void)args;
+        (void)result;
+        auto* obj = owner_of<Self>(owner);
         if constexpr (std::is_same_v<typename MF::Ret, Routine>) {
             return (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+        } else if constexpr (kReturnsValue<typename MF::Ret>) {
+            using V = std::remove_cvref_t<typename MF::Ret>;
+            const V v = (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+            if (result) Codec<V>::write(v, *result);
+            return Routine();
         } else {
-            (void)args;
             (obj->*fn)(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
             return Routine();
         }
@@ -484,21 +542,29 @@ OpInfo make_static_op(std::string_view name, R (*fn)(P...), std::index_sequence<
             return Routine();
         }
     };
+    op.returns_value = kReturnsValue<R>;
+    op.run = [fn](void*, std::span<const Arg> args, Json* result) -> Routine {
+        (void)args;
+        (void)result;
+        if constexpr (std::is_same_v<R, Routine>) {
+            return fn(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+        } else if constexpr (kReturnsValue<R>) {
+            using V = std::remove_cvref_t<R>;
+            const V v = fn(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+            if (result) Codec<V>::write(v, *result);
+            return Routine();
+        } else {
+            fn(ArgParam<param_t<std::tuple_element_t<I, Params>>>::get(arg_at(args, I))...);
+            return Routine();
+        }
+    };
     return op;
 }
 
-// Bound functions run on the component as its own class: a field or accessor of a base class reached
-// through the derived class's binding is still the base's.
-template <class Owner>
-Owner* owner_of(void* o) {
-    if constexpr (std::is_base_of_v<Component, Owner>) return static_cast<Owner*>(static_cast<Component*>(o));
-    else return static_cast<Owner*>(o);
-}
-template <class Owner>
-const Owner* owner_of(const void* o) {
-    if constexpr (std::is_base_of_v<Component, Owner>) return static_cast<const Owner*>(static_cast<const Component*>(o));
-    else return static_cast<const Owner*>(o);
-}
+template <class T>
+struct is_std_array : std::false_type {};
+template <class T, size_t N>
+struct is_std_array<std::array<T, N>> : std::true_type {};
 
 template <class Owner, class M, class C>
 FieldInfo make_field(std::string_view name, M C::*member) {
@@ -507,6 +573,25 @@ FieldInfo make_field(std::string_view name, M C::*member) {
     f.type_name = Codec<M>::type_name();
     f.set = [member](void* o, const Json& j, RefResolver* r) { Codec<M>::read(owner_of<Owner>(o)->*member, j, r); };
     f.write = [member](const void* o, Json& out) { Codec<M>::write(owner_of<Owner>(o)->*member, out); };
+    if constexpr (is_record<M>::value) {
+        f.record_at = [member](void* o, int index) -> void* {
+            return index < 0 ? static_cast<void*>(&(owner_of<Owner>(o)->*member)) : nullptr;
+        };
+        f.record_fields = &RecordInfo<M>::fields();
+        f.record_ops = &RecordInfo<M>::ops();
+    } else if constexpr (is_vector<M>::value || is_std_array<M>::value) {
+        using E = typename M::value_type;
+        if constexpr (is_record<E>::value) {
+            f.record_at = [member](void* o, int index) -> void* {
+                M& list = owner_of<Owner>(o)->*member;
+                if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+                return static_cast<void*>(&list[static_cast<size_t>(index)]);
+            };
+            f.record_fields = &RecordInfo<E>::fields();
+            f.record_ops = &RecordInfo<E>::ops();
+            f.record_list = true;
+        }
+    }
     return f;
 }
 
@@ -673,26 +758,50 @@ class Binder {
 template <class R>
 class RecordBinder {
  public:
-    explicit RecordBinder(std::vector<FieldInfo>& f) : fields_(f) {}
+    RecordBinder(std::vector<FieldInfo>& f, std::vector<OpInfo>& o) : fields_(f), ops_(o) {}
     template <class M, class C>
     RecordBinder& field(std::string_view name, M C::*member) {
         fields_.push_back(detail::make_field<C>(name, member));
         return *this;
     }
+    // An operation of the record that scripts call (`Component.record.Operation`); messages by name
+    // reach components only.
+    template <class F>
+    requires std::is_member_function_pointer_v<F> RecordBinder& op(std::string_view name, F fn) {
+        using MF = detail::MemberFn<F>;
+        static_assert(std::is_base_of_v<typename MF::Class, R>);
+        ops_.push_back(detail::make_op<typename MF::Class>(name, fn, std::make_index_sequence<MF::arity>{}));
+        return *this;
+    }
 
  private:
     std::vector<FieldInfo>& fields_;
+    std::vector<OpInfo>& ops_;
 };
 
 template <class R>
-const std::vector<FieldInfo>& RecordInfo<R>::fields() {
-    static const std::vector<FieldInfo> f = [] {
-        std::vector<FieldInfo> v;
-        RecordBinder<R> b(v);
+struct RecordInfo<R>::Table {
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+};
+
+template <class R>
+const typename RecordInfo<R>::Table& RecordInfo<R>::table() {
+    static const Table t = [] {
+        Table v;
+        RecordBinder<R> b(v.fields, v.ops);
         R::bind(b);
         return v;
     }();
-    return f;
+    return t;
+}
+template <class R>
+const std::vector<FieldInfo>& RecordInfo<R>::fields() {
+    return table().fields;
+}
+template <class R>
+const std::vector<OpInfo>& RecordInfo<R>::ops() {
+    return table().ops;
 }
 
 template <class T, class = void>

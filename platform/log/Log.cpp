@@ -88,6 +88,7 @@ void log_line(LogLevel level, std::string_view raw) {
     const std::string& text = s.lines.back().text;
     if (s.echo) {
         switch (level) {
+            case LogLevel::Debug: break;
             case LogLevel::Info: s.console->info("{}", text); break;
             case LogLevel::Warning: s.console->warn("{}", text); break;
             case LogLevel::Error: s.console->error("{}", text); break;

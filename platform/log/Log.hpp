@@ -10,7 +10,9 @@
 
 namespace qn {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines are kept in the capture (tests and scripts read them) but never printed: diagnostics a
+// component writes many times a run.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -24,6 +26,7 @@ constexpr size_t kMaxLogLineBytes = 8192;
 // continuation lines indented, and the text cut at kMaxLogLineBytes. Every line passes through it.
 std::string log_safe_text(std::string_view text);
 void log_line(LogLevel level, std::string_view text);
+inline void log_debug(std::string_view text) { log_line(LogLevel::Debug, text); }
 inline void log_info(std::string_view text) { log_line(LogLevel::Info, text); }
 inline void log_warning(std::string_view text) { log_line(LogLevel::Warning, text); }
 inline void log_error(std::string_view text) { log_line(LogLevel::Error, text); }
@@ -37,7 +40,13 @@ void log_format(LogLevel level, fmt::format_string<A...> f, A&&... a) {
     log_line(level, std::string_view(text.data(), text.size()));
 }
 template <class... A>
-void log_info(fmt::format_string<A...> f, A&&... a) { log_format(LogLevel::Info, f, std::forward<A>(a)...); }
+void log_debug(fmt::format_string<A...> f, A&&... a) {
+    log_format(LogLevel::Debug, f, std::forward<A>(a)...);
+}
+template <class... A>
+void log_info(fmt::format_string<A...> f, A&&... a) {
+    log_format(LogLevel::Info, f, std::forward<A>(a)...);
+}
 template <class... A>
 void log_warning(fmt::format_string<A...> f, A&&... a) { log_format(LogLevel::Warning, f, std::forward<A>(a)...); }
 template <class... A>

@@ -38,14 +38,17 @@ void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
             if (p.trigger) {
                 Ref<Collider> keep(other);
                 for (GameObject* go : objs)
-                    each_component(go, [&](Component* comp) { if (keep) comp->OnTriggerExit(keep.get()); });
+                    each_component(go, s_->component_walk, [&](Component* comp) {
+                        if (keep) comp->OnTriggerExit(keep.get());
+                    });
             } else {
                 Collision col;
                 col.collider = other;
                 col.game_object = other->game_object();
                 col.transform = other->transform();
                 col.rigidbody = other->body_;
-                for (GameObject* go : objs) each_component(go, [&](Component* comp) { comp->OnCollisionExit(col); });
+                for (GameObject* go : objs)
+                    each_component(go, s_->component_walk, [&](Component* comp) { comp->OnCollisionExit(col); });
             }
         };
         deliver_side(a, b);
@@ -152,7 +155,7 @@ void PhysicsWorld::deliver_events() {
             if (e.trigger) {
                 Ref<Collider> keep(other);
                 for (GameObject* go : objs) {
-                    each_component(go, [&](Component* c) {
+                    each_component(go, s_->component_walk, [&](Component* c) {
                         if (!keep) return;
                         if (e.kind == State::Kind::Enter) c->OnTriggerEnter(keep.get());
                         else if (e.kind == State::Kind::Stay) c->OnTriggerStay(keep.get());
@@ -176,7 +179,7 @@ void PhysicsWorld::deliver_events() {
                 }
             }
             for (GameObject* go : objs) {
-                each_component(go, [&](Component* c) {
+                each_component(go, s_->component_walk, [&](Component* c) {
                     if (e.kind == State::Kind::Enter) c->OnCollisionEnter(col);
                     else if (e.kind == State::Kind::Stay) c->OnCollisionStay(col);
                     else c->OnCollisionExit(col);

@@ -2,6 +2,7 @@
 // What the parts of the physics world share: the tags on Bullet's objects, the broadphase filter and
 // the contact book-keeping. Included by the physics files only.
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/WalkCopy.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -39,22 +40,17 @@ inline uint64_t pair_key(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, 
 inline std::string vec_text(Vec3 v) { return "(" + to_text(v.x) + ", " + to_text(v.y) + ", " + to_text(v.z) + ")"; }
 
 // Calls `f` for every component of an active object, holding references so that a callback may
-// destroy anything, itself included.
+// destroy anything, itself included. The references are held in `walk`'s kept storage, so a contact
+// with an object of many components allocates nothing once warm.
 template <class F>
-void each_component(GameObject* go, F&& f) {
+void each_component(GameObject* go, WalkCopy<Ref<Component>>& walk, F&& f) {
     if (!go || !go->active_in_hierarchy()) return;
     Ref<GameObject> keep(go);
-    Ref<Component> inline_refs[8];
-    std::vector<Ref<Component>> more;
-    const auto& list = go->components();
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i < 8) inline_refs[i] = list[i].get();
-        else more.emplace_back(list[i].get());
-    }
-    for (size_t i = 0; i < n; ++i) {
+    auto held = walk.empty();
+    for (const auto& c : go->components()) held.items().emplace_back(c.get());
+    for (const Ref<Component>& ref : held) {
         if (!keep || !keep->active_in_hierarchy()) return;
-        Component* c = i < 8 ? inline_refs[i].get() : more[i - 8].get();
+        Component* c = ref.get();
         if (c && c != go->transform()) f(c);
     }
 }
@@ -145,6 +141,8 @@ struct PhysicsWorld::State {
     std::vector<Event> events;
     // What collision callbacks receive, its contact list kept from one to the next.
     Collision collision;
+    // The components a contact callback is delivered to, held while the callbacks run.
+    WalkCopy<Ref<Component>> component_walk;
     uint64_t step_no = 0;
     Filter filter;
     std::vector<std::pair<const btDbvtNode*, float>> ray_stack;

@@ -15,7 +15,8 @@ namespace qn {
 
 void VehicleCamera::bind(Binder<VehicleCamera>& b) {
     b.field("target", &VehicleCamera::target);
-    b.field("camera_settings", &VehicleCamera::camera_settings);
+    // The record in use: the vehicle's own while one is followed, as the camera reads it.
+    b.property("camera_settings", &VehicleCamera::settings_in_use, &VehicleCamera::set_settings_in_use);
     b.field("lineOfSightMask", &VehicleCamera::lineOfSightMask);
     b.field("Switch", &VehicleCamera::Switch);
     b.property("tiltAngle", &VehicleCamera::tiltAngle);
@@ -46,6 +47,12 @@ CameraViewSetting& VehicleCamera::settings() {
     settings_ = nullptr;
     return camera_settings;
 }
+
+CameraViewSetting VehicleCamera::settings_in_use() const {
+    return settings_ && settings_owner_ ? *settings_ : camera_settings;
+}
+
+void VehicleCamera::set_settings_in_use(const CameraViewSetting& s) { settings() = s; }
 
 float VehicleCamera::AdjustLineOfSight(Vec3 from, Vec3 direction) {
     const float distance = settings().distance;

@@ -29,6 +29,8 @@ class VehicleCamera : public VehicleCameraLink {
     float AdjustLineOfSight(Vec3 from, Vec3 direction);
     // The record in use: the rig's, or camera_settings.
     CameraViewSetting& settings();
+    CameraViewSetting settings_in_use() const;
+    void set_settings_in_use(const CameraViewSetting& s);
     float tilt() const { return tiltAngle; }
 
     void Start() override;

@@ -111,7 +111,9 @@ void ThirdPersonCharacter::HandleAirborneMovement() {
     // As an acceleration, so that the airborne pull is m_GravityMultiplier times gravity whatever the mass.
     Vec3 g = Physics::gravity();
     rb->AddForce(g * m_GravityMultiplier - g, ForceMode::Acceleration);
-    m_GroundCheckDistance = rb->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
+    // A body that came to rest on landing reports no vertical speed at all: it counts as falling, or the
+    // short ray would never reach the ground again.
+    m_GroundCheckDistance = rb->velocity().y <= 0 ? m_OrigGroundCheckDistance : 0.01f;
 }
 
 void ThirdPersonCharacter::UpdateAnimator(Vec3 move) {

@@ -192,6 +192,15 @@ TEST(RunnerParse, MalformedLinesSayWhatIsWrong) {
         {"repeat -1 call /A C.Op", "not below 0"},
         {"repeat 20000 call /A C.Op", "at most 10000 seconds"},
         {"repeat 1 call /A Ping", "Component.Operation"},
+        {"active /A", "active PATH true|false"},
+        {"active /A maybe", "true or false"},
+        {"expect call /A C.Op 5", "expected Component.Operation, got /A"},
+        {"expect call /A C.Op ~ 5", "one of =="},
+        {"expect call /A C.items[2] == 5", "Component.record.Operation"},
+        {"expect param /A == 1", "expect param PATH NAME OP VALUE"},
+        {"expect param /A Speed < true", "compares numbers"},
+        {"expect layer /A 32", "from 0 to 31"},
+        {"expect layer /A", "expect layer PATH N"},
     };
     for (const Case& c : cases) {
         ScriptCommand cmd;
@@ -280,7 +289,13 @@ TEST(RunnerCompare, MemberStepsWalkVectorsRecordsAndLists) {
 
 struct RunnerEntry {
     int price = 0;
-    static void bind(RecordBinder<RunnerEntry>& b) { b.field("price", &RunnerEntry::price); }
+    static void bind(RecordBinder<RunnerEntry>& b) {
+        b.field("price", &RunnerEntry::price);
+        b.op("Raise", &RunnerEntry::Raise);
+        b.op("Price", &RunnerEntry::Price);
+    }
+    void Raise(int by) { price += by; }
+    int Price() const { return price; }
 };
 
 struct RunnerProbe : Component {
@@ -299,7 +314,22 @@ struct RunnerProbe : Component {
         b.op("Place", &RunnerProbe::Place);
         b.op("Later", &RunnerProbe::Later);
         b.op("Tally", &RunnerProbe::Tally);
+        b.op("Doubled", &RunnerProbe::Doubled);
+        b.op("Has_target", &RunnerProbe::Has_target);
+        b.op("Greeting", &RunnerProbe::Greeting);
+        b.op("Tallied", &RunnerProbe::Tallied);
+        b.op("Target_layer", &RunnerProbe::Target_layer);
+        b.field("best", &RunnerProbe::best);
+        b.property("speed_text", &RunnerProbe::speed_text, &RunnerProbe::set_speed_text);
     }
+    int Doubled(int n) { return 2 * n; }
+    bool Has_target() const { return target.get() != nullptr; }
+    std::string Greeting(std::string who) { return "hello " + who; }
+    static int Tallied() { return tallies; }
+    int Target_layer() const { return target ? target->layer() : -1; }
+    std::string speed_text() const { return std::to_string(static_cast<int>(speed)); }
+    void set_speed_text(const std::string& s) { speed = static_cast<float>(std::stoi(s)); }
+    RunnerEntry best;
     static inline int tallies = 0;
     static void Tally(int n) { tallies += n; }
     int count = 0;
@@ -449,6 +479,91 @@ TEST_F(RunnerRun, MissingObjectsAndComponentsStopTheNewCommands) {
     EXPECT_NE(runner->message().find("needs an object: call PATH RunnerProbe.Add"), std::string::npos)
         << runner->message();
     EXPECT_EQ(run("call NoSuchType.Go"), ScenarioRunner::kError);
+}
+
+// Writing fields and flags, calling for a result, records inside a component, none for a reference, and
+// children picked by index among namesakes.
+TEST_F(RunnerRun, SetsFieldsCallsForResultsAndReachesIntoRecords) {
+    GameObject* canvas = app.find_by_path("/Main Camera/Canvas");
+    for (int i = 0; i < 3; ++i) app.create_object("Slot", canvas->transform())->set_layer(5 + i);
+    RunnerProbe::tallies = 0;
+    const int status = run(R"(
+set @RunnerProbe RunnerProbe.count 4
+set /Main Camera RunnerProbe.speed 2.5
+set /Main Camera RunnerProbe.label "x y"
+set @RunnerProbe RunnerProbe.items[1].price 12
+set @RunnerProbe RunnerProbe.best.price 3
+set @RunnerProbe RunnerProbe.speed_text "7"
+set @RunnerProbe.target Transform.position.y 4
+set @RunnerProbe RunnerProbe.enabled false
+expect field @RunnerProbe RunnerProbe.count == 4
+expect field @RunnerProbe RunnerProbe.label == "x y"
+expect field @RunnerProbe RunnerProbe.items[1].price == 12
+expect field @RunnerProbe RunnerProbe.items[0].price == 5
+expect field @RunnerProbe RunnerProbe.speed == 7
+expect field /Main Camera/Canvas/Money Label Transform.position.y == 4
+expect field @RunnerProbe RunnerProbe.enabled == false
+expect call @RunnerProbe RunnerProbe.Doubled 21 == 42
+expect call @RunnerProbe RunnerProbe.Greeting "you" == "hello you"
+expect call @RunnerProbe RunnerProbe.Has_target == true
+call @RunnerProbe RunnerProbe.best.Raise 4
+call @RunnerProbe RunnerProbe.items[0].Raise 1
+expect call @RunnerProbe RunnerProbe.best.Price == 7
+expect call @RunnerProbe RunnerProbe.items[0].Price >= 6
+call RunnerProbe.Tally 2
+expect call RunnerProbe.Tallied == 2
+call @RunnerProbe RunnerProbe.Aim none
+expect call @RunnerProbe RunnerProbe.Has_target == false
+set @RunnerProbe RunnerProbe.target @"/Main Camera/Canvas/Slot[1]"
+expect field @RunnerProbe RunnerProbe.target == "/Main Camera/Canvas/Slot"
+expect call @RunnerProbe RunnerProbe.Target_layer == 6
+set @RunnerProbe RunnerProbe.target none
+expect field @RunnerProbe RunnerProbe.target == none
+expect layer /Main Camera/Canvas/Slot[2] 7
+expect layer /Main Camera/Canvas/Slot 5
+expect layer Main Camera/Canvas/Slot[1] 6
+active /Main Camera/Canvas/Slot[0] false
+expect active /Main Camera/Canvas/Slot[0] false
+expect layer Slot 6
+active /Main Camera/Canvas/Hidden true
+expect active /Main Camera/Canvas/Hidden true
+)");
+    EXPECT_EQ(status, ScenarioRunner::kPassed) << runner->message();
+    EXPECT_EQ(probe->best.price, 7);
+    EXPECT_EQ(probe->items[0].price, 6);
+    EXPECT_FALSE(probe->enabled());
+}
+
+TEST_F(RunnerRun, TheNewCommandsSayWhatDoesNotFit) {
+    expect_each(
+        {
+            {"set /Nowhere RunnerProbe.count 1", "no object at /Nowhere"},
+            {"set @RunnerProbe RunnerProbe.nothing 1", "RunnerProbe binds no field 'nothing'"},
+            {"set @RunnerProbe RunnerProbe.count \"many\"", "RunnerProbe.count cannot take \"many\""},
+            {"set @RunnerProbe RunnerProbe.items[4].price 1", "has no entry [4]"},
+            {"set @RunnerProbe RunnerProbe.best.cost 1", "the record RunnerProbe.best has no field 'cost'"},
+            {"set @RunnerProbe RunnerProbe.target @/Nowhere", "no object at /Nowhere"},
+            {"set /Main Camera/Canvas RunnerProbe.count 1", "/Main Camera/Canvas has no RunnerProbe"},
+            {"set @RunnerProbe NoSuchType.count 1", "no component type is named 'NoSuchType'"},
+            {"active /Nowhere true", "no object at /Nowhere"},
+            {"expect call @RunnerProbe RunnerProbe.Add 1 == 2", "returns no number, flag or text to compare"},
+            {"expect call @RunnerProbe RunnerProbe.best.Fly == 2",
+             "the record RunnerProbe.best binds no operation 'Fly'"},
+            {"expect call @RunnerProbe RunnerProbe.count.Fly == 2", "RunnerProbe.count is no record"},
+            {"expect call @RunnerProbe RunnerProbe.items.Price == 2", "is a list of records: pick one with [i]"},
+            {"expect call RunnerProbe.best.Price == 2", "lies in a record, which needs an object"},
+            {"expect call @RunnerProbe RunnerProbe.Doubled \"x\" == 2", "does not take (string)"},
+        },
+        ScenarioRunner::kError);
+    expect_each(
+        {
+            {"expect call @RunnerProbe RunnerProbe.Doubled 2 == 5", "RunnerProbe.Doubled is 4, expected == 5"},
+            {"expect layer /Main Camera 3", "/Main Camera is on layer 0"},
+            {"expect param /Nowhere isExit == true", "no object at /Nowhere"},
+            {"expect param /Main Camera isExit == true", "/Main Camera has no Animator"},
+            {"expect layer /Main Camera/Canvas/Slot[9] 0", "no object at /Main Camera/Canvas/Slot[9]"},
+        },
+        ScenarioRunner::kFailed);
 }
 
 TEST_F(RunnerRun, FirstFailedExpectationStopsAndNamesItsLine) {

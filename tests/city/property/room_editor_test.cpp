@@ -85,6 +85,17 @@ class RoomEditor : public PropertyWorld {
     static int turns_of(const char* family, int i) { return std::stoi(Memory::Load(family + std::to_string(i))[2]); }
 };
 
+TEST_F(RoomEditor, ThePanelStandsInTheHudAndGoesWithTheInterior) {
+    Ref<GameObject> holder = ed->panel_editmode->parent()->game_object();
+    EXPECT_EQ(holder->transform()->parent(), hud->transform()->parent());
+    EXPECT_EQ(holder->transform()->sibling_index(), 1);  // after the HUD: the canvas has no more here
+    EXPECT_TRUE(holder->active_self());
+    leave_home();
+    EXPECT_FALSE(holder);
+    open_home();
+    EXPECT_EQ(hud->transform()->parent()->child_count(), 2);
+}
+
 TEST_F(RoomEditor, PlacingAgainstTheRoomAndOtherPieces) {
     edit();
     // New pieces face the camera behind them: turned a quarter, 1 wide along x and 2 deep along z.

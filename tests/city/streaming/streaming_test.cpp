@@ -282,7 +282,35 @@ TEST_F(Streaming, LongQueuesAreWorkedOffFasterShortOnesOnePerTick) {
     EXPECT_EQ(placed(), 50);
 }
 
-TEST_F(Streaming, ReenteringBeforeParkingParksTheObjectWhenItsRecordComesUp) {
+// What a tick works off is a count of records, never a time: the same backlog places the same number on
+// any machine, under the sanitizers as in a release build.
+TEST_F(Streaming, ATickWorksOffAShareOfTheBacklogByCountAlone) {
+    struct Case {
+        int records;
+        std::vector<int> placed;  // after each of the first ticks
+    } cases[] = {
+        {3, {1, 2, 3}},
+        {48, {7, 13, 18}},    // 1 + 48/8, then 1 + 41/8, ...
+        {400, {32, 64, 96}},  // at most 32 a tick
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        make();
+        for (int k = 0; k < c.records; ++k) put({6});
+        at(15, 5);  // cell 1: cell 6 enters
+        wait_for_target();
+        for (int expected : c.placed) {
+            frames(1);
+            EXPECT_EQ(placed(), expected);
+        }
+        for (auto& e : gen->pool)
+            for (auto& o : e.objects)
+                if (o) app.destroy_immediate(o.get());
+        app.destroy_immediate(gen->game_object());
+    }
+}
+
+TEST_F(Streaming, ReenteringBeforeParkingKeepsTheObjectPlaced) {
     make();
     put({1});
     at(15, 5);
@@ -296,8 +324,51 @@ TEST_F(Streaming, ReenteringBeforeParkingParksTheObjectWhenItsRecordComesUp) {
     frames(1);
     EXPECT_EQ(placed(), 1);
     release();
+    EXPECT_EQ(placed(), 1);
+    EXPECT_TRUE(gen->map_source[1].isLoad);
+    EXPECT_TRUE(rec(1).isLoaded);
+    EXPECT_FALSE(rec(1).queued_park);
+    at(15, 35);  // leaving for good still parks it
+    frames(20);
     EXPECT_EQ(placed(), 0);
-    EXPECT_TRUE(gen->map_source[1].isLoad);  // still counts as placed
+}
+
+// Back and forth over the border between cells 5 and 6, staying a few frames on each side while the
+// ticks lag behind: whenever the queues have run dry, every record of every cell in the window stands
+// where it belongs, and nothing stands outside it.
+TEST_F(Streaming, BorderWalksLeaveEveryObjectOfTheWindowPlaced) {
+    make();
+    for (int k = 0; k < 3; ++k) put({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    at(15, 15);
+    wait_for_target();
+    frames(40);
+    gen->intermediate_time = 0.12f;  // a tick every third frame: records wait while the window flips
+    auto check = [&](int round) {
+        const std::vector<int>& w = gen->window();
+        for (int cell = 0; cell < 16; ++cell) {
+            const bool inside = std::find(w.begin(), w.end(), cell) != w.end();
+            for (const Temp_map_source& type : gen->map_source[static_cast<size_t>(cell)].source) {
+                const Temp_Transform& t = type.target_transform[0];
+                EXPECT_EQ(t.isLoaded, inside) << "round " << round << ", cell " << cell;
+                if (inside) {
+                    ASSERT_TRUE(t.go) << "round " << round << ", cell " << cell;
+                    EXPECT_LT(sqr_magnitude(t.go->transform()->position() - t.position), 1e-6f)
+                        << "round " << round << ", cell " << cell;
+                }
+            }
+        }
+    };
+    const int dwell[] = {1, 2, 3, 1, 4, 2, 1, 5, 3, 1};
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i <= round % 7; ++i) {
+            at(i % 2 ? 19.9f : 20.1f, 15);
+            frames(dwell[(round + i) % 10]);
+        }
+        frames(150);  // a delete-pending record costs a tick of its own
+        ASSERT_EQ(gen->queued_placings(), 0u) << "round " << round;
+        ASSERT_EQ(gen->queued_parkings(), 0u) << "round " << round;
+        check(round);
+    }
 }
 
 TEST_F(Streaming, RecordQueuedTwiceLeavesNoStrayObject) {
@@ -313,7 +384,8 @@ TEST_F(Streaming, RecordQueuedTwiceLeavesNoStrayObject) {
     at(15, 5);  // come back: cell 2's record is queued a second time
     frames(1);
     release();
-    EXPECT_EQ(placed(), 1);
+    EXPECT_EQ(placed(), 2);  // both cells are in the window again
+    EXPECT_TRUE(rec(1).isLoaded);
     EXPECT_TRUE(rec(2).isLoaded);
     at(15, 35);  // leave for good: nothing may stay behind
     frames(20);

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qn;
 
 namespace {
@@ -219,6 +221,36 @@ TEST_F(Hub, LossShowsMinusAndAChangeDuringTheCountWaitsForRest) {
     EXPECT_EQ(hub->player_money, 900);  // picked up once the counter rested
     frames(600);
     EXPECT_EQ(money->text, "$900");
+}
+
+// Stored 103, then 500, then 1300 while the counter still eases: it comes to rest on 1300 however its
+// label and the reward popups fare on the way.
+TEST_F(Hub, TheCounterComesToRestOnTheStoredMoney) {
+    struct Case {
+        const char* what;
+        std::function<void(Hub&)> on_the_way;
+    } cases[] = {
+        {"as it is", [](Hub&) {}},
+        {"the label switched off", [](Hub& h) { h.label_anim->set_enabled(false); }},
+        {"the label's object hidden", [](Hub& h) { h.label->game_object()->set_active(false); }},
+        {"no label", [](Hub& h) { h.hub->anim_player_money_add = nullptr; }},
+        {"a popup asked for with no panel to show it", [](Hub& h) { h.hub->Congratulation(3, 50, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        app.destroy_all_objects();
+        make(8, 103);
+        frames(2);
+        Prefs::set_int("player_money", 500);
+        frames(30);
+        c.on_the_way(*this);
+        Prefs::set_int("player_money", 1300);
+        frames(60 * 28);
+        EXPECT_EQ(hub->player_money, 1300);
+        EXPECT_EQ(hub->player_money_temp, 1300.0f);
+        EXPECT_EQ(money->text, "$1300");
+    }
 }
 
 TEST_F(Hub, CounterTextRoundsHalvesToEven) {

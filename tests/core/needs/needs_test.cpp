@@ -548,9 +548,22 @@ TEST_F(World, DamagedSavesAreRepairedWithAWarning) {
     EXPECT_EQ(Prefs::get_int("Pizza_deliverylvl"), 0);
     EXPECT_EQ(Prefs::get_float("Pizza_deliveryexp"), 10);
     gui->Take_message_phone_work("07010");  // no such job: ignored
-    Prefs::set_int("subject_aim", -3);
-    aims->GenerateAIM(2);
-    EXPECT_EQ(Prefs::get_int("subject_aim"), 0);
+    // A damaged progression is kept; the purchase slot keeps the element it prepared last time.
+    for (int damaged : {-3, 9}) {
+        Prefs::set_int("subject_aim", 1);
+        aims->id_aim[2] = "-2";
+        aims->GenerateAIM(2);
+        frames(8);
+        ASSERT_EQ(aims->id_aim[2], "0404");
+        Prefs::set_int("subject_aim", damaged);
+        aims->id_aim[2] = "-2";
+        aims->GenerateAIM(2);
+        frames(8);
+        EXPECT_EQ(aims->id_aim[2], "0404") << damaged;
+        EXPECT_EQ(Prefs::get_int("subject_aim"), damaged);
+    }
+    aims->Complete_aim(2);  // a completed purchase does not move a damaged progression either
+    EXPECT_EQ(Prefs::get_int("subject_aim"), 9);
     Prefs::set_string("id_complete_aim", "12a");
     frames(3);
     EXPECT_EQ(Prefs::get_string("id_complete_aim"), "-1");

@@ -492,4 +492,24 @@ TEST(EngineFrame, GameTimeCarriesAcrossASceneLoad) {
     EXPECT_NEAR(Time::time(), 31.0f / 60, 1e-5);
 }
 
+// A scene paused (an open phone) and then replaced: the new scene runs, unless it pauses itself.
+TEST(EngineFrame, ASceneLoadEndsThePauseOfTheSceneBefore) {
+    for (float own : {-1.0f, 0.0f, 0.5f}) {
+        SCOPED_TRACE(own);
+        App app(quiet());
+        app.create_object("Old")->add_component<LcQuiet>();
+        app.set_time_scale(0);
+        app.request_scene_load([&] {
+            app.create_object("New");
+            if (own >= 0) app.set_time_scale(own);
+        });
+        app.step();
+        ASSERT_NE(app.find("New"), nullptr);
+        EXPECT_FLOAT_EQ(app.time_scale(), own >= 0 ? own : 1.0f);
+        const double before = app.time();
+        app.run_frames(6);
+        EXPECT_NEAR(app.time() - before, 0.1 * app.time_scale(), 1e-5);
+    }
+}
+
 }  // namespace

@@ -319,4 +319,20 @@ TEST(EngineLog, CaptureKeepsLinesForTests) {
     EXPECT_TRUE(log_capture::lines().empty());
 }
 
+TEST(EngineLog, DebugLinesAreCapturedButNeverPrinted) {
+    log_capture::clear();
+    log_capture::set_echo(true);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    log_debug("screenPosition = ({}, {})", 1, 2);
+    log_info("an info line");
+    const std::string printed = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+    log_capture::set_echo(false);
+    EXPECT_EQ(printed.find("screenPosition"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("an info line"), std::string::npos) << printed;
+    ASSERT_EQ(log_capture::lines().size(), 2u);
+    EXPECT_EQ(log_capture::lines()[0].level, LogLevel::Debug);
+    EXPECT_TRUE(log_capture::contains("screenPosition = (1, 2)"));
+}
+
 }  // namespace

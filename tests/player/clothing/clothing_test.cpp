@@ -135,7 +135,9 @@ TEST_F(Clothing, HeadItemsByTypeReplaceEachOther) {
         body->Clothe_caps(c.type, c.id);
         EXPECT_EQ(worn(), c.worn);
         // The one worn before is off the head at once.
-        if (before) EXPECT_FALSE(before->active_self());
+        if (before) {
+            EXPECT_FALSE(before->active_self());
+        }
         if (GameObject* item = body->temp_cap.get()) {
             // Tried on, an item keeps its own place relative to the head point.
             EXPECT_EQ(item->transform()->local_position(), Vec3(0, 0.1f, 0.05f));

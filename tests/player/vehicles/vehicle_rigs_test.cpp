@@ -25,6 +25,7 @@
 #include "player/vehicles/CarComponents.hpp"
 #include "player/vehicles/DashboardInputs.hpp"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 using namespace qn;
@@ -243,6 +244,29 @@ TEST_F(Vehicles, AWallOnAMaskedLayerPullsTheCameraIn) {
     EXPECT_FLOAT_EQ(vc->AdjustLineOfSight({0, 1, 0}, {0, 0, -1}), 5);  // empty mask: nothing shortens
     vc->lineOfSightMask = 1 << 8;
     EXPECT_NEAR(vc->AdjustLineOfSight({0, 1, 0}, {0, 0, -1}), 2.9f, 0.05f);
+}
+
+// What scripts and scene data read as camera_settings is the record the camera follows: the rig's
+// while seated, its own otherwise; a write goes to that record too.
+TEST_F(Vehicles, CameraSettingsReadAndWriteTheRecordInUse) {
+    auto* vc = app.create_object("Cam")->add_component<VehicleCamera>();
+    auto* rig = app.create_object("Rig")->add_component<Rigidbody>();
+    const ClassInfo* info = vc->class_info();
+    const FieldInfo* f = info->find_field("camera_settings");
+    ASSERT_NE(f, nullptr);
+    auto height = [&] { return f->get(vc)["height"].get<float>(); };
+    EXPECT_FLOAT_EQ(height(), 1);
+    CameraViewSetting car;
+    car.height = 1.6f;
+    vc->Set_Settings(car, rig);
+    EXPECT_FLOAT_EQ(height(), 1.6f);
+    Json j = f->get(vc);
+    j["height"] = 2.5f;
+    f->set(vc, j, nullptr);
+    EXPECT_FLOAT_EQ(car.height, 2.5f);
+    EXPECT_FLOAT_EQ(vc->camera_settings.height, 1);
+    app.destroy_immediate(rig->game_object());  // the rig gone: the camera's own record again
+    EXPECT_FLOAT_EQ(height(), 1);
 }
 
 // A kit car built by hand: four wheels and a traffic driver beside its controller.

@@ -256,6 +256,35 @@ TEST(PlayerInput, AJumpFallsAtTwiceGravityWhateverTheMass) {
     }
 }
 
+// A body that lands and comes to rest reports no vertical speed at all; it must still find the ground.
+TEST(PlayerInput, ALandedJumpIsGroundedAgainWalksAndJumpsAgain) {
+    PlayerWorld w;
+    auto* body = w.player->get_component<Rigidbody>();
+    w.seconds(0.5f);
+    ASSERT_TRUE(w.character->m_IsGrounded);
+    const float ray = w.character->ground_check_distance();
+    for (int jump = 0; jump < 2; ++jump) {
+        SCOPED_TRACE(jump);
+        InputDriver::key_tap(KeyCode::Space);
+        w.frames(3);
+        EXPECT_GT(body->velocity().y, 5);
+        EXPECT_FALSE(w.character->m_IsGrounded);
+        w.seconds(2.5f);
+        EXPECT_NEAR(w.player->transform()->position().y, 0, 0.05f);
+        EXPECT_TRUE(w.character->m_IsGrounded);
+        EXPECT_FLOAT_EQ(w.character->ground_check_distance(), ray);
+        EXPECT_TRUE(w.animator()->applyRootMotion);
+        // And walks on the ground between the jumps.
+        const Vec3 before = w.player->transform()->position();
+        InputDriver::set_axis("Vertical", 1);
+        w.seconds(1);
+        InputDriver::clear_axis("Vertical");
+        w.seconds(0.5f);
+        EXPECT_GT(length(w.player->transform()->position() - before), 0.5f);
+        EXPECT_TRUE(w.character->m_IsGrounded);
+    }
+}
+
 TEST(PlayerInput, TouchModeTakesTheHubsJumpAndTheJoystickAxes) {
     Settings::set("device_platform", "Android");
     PlayerWorld w;
