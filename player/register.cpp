@@ -3,16 +3,29 @@
 #include "player/cameras/AngarCamera.hpp"
 #include "player/cameras/PlayerCamera.hpp"
 #include "player/cameras/VehicleCamera.hpp"
-#include "player/head/Anim_play.hpp"
-#include "player/head/Head_track.hpp"
-#include "player/head/Look_at.hpp"
+#include "player/carrying/AimPoseSelector.hpp"
+#include "player/carrying/Carrying_zone.hpp"
 #include "player/carrying/IK_Manager.hpp"
+#include "player/carrying/Obj_stock.hpp"
+#include "player/carrying/Object_knocker.hpp"
+#include "player/carrying/OnDisabe_hands_up.hpp"
+#include "player/carrying/Pick_up_object.hpp"
+#include "player/carrying/Plant_place.hpp"
+#include "player/carrying/Pull_up_object.hpp"
 #include "player/clothing/Body_part.hpp"
 #include "player/clothing/Player_body.hpp"
 #include "player/entry/DriveVehicle.hpp"
+#include "player/forklift/ForkLift.hpp"
+#include "player/forklift/Forklift_obj.hpp"
+#include "player/forklift/Storage_mission.hpp"
+#include "player/forklift/Storage_place_trigger.hpp"
+#include "player/forklift/Trailer.hpp"
 #include "player/garage/garage.hpp"
 #include "player/garage/shop_car.hpp"
 #include "player/garage/warp_car_shop.hpp"
+#include "player/head/Anim_play.hpp"
+#include "player/head/Head_track.hpp"
+#include "player/head/Look_at.hpp"
 #include "player/parking/Parking_manager.hpp"
 #include "player/vehicles/BikeComponents.hpp"
 #include "player/vehicles/CarComponents.hpp"
@@ -43,6 +56,19 @@ void register_player_classes() {
     r.add<BikeComponents>("BikeComponents");
     r.add<CarGameControl>("CarGameControl");
     r.add<DriveVehicle>("DriveVehicle");
+    r.add<Obj_stock>("Obj_stock");
+    r.add<Pick_up_object>("Pick_up_object");
+    r.add<Pull_up_object>("Pull_up_object");
+    r.add<AimPoseSelector>("AimPoseSelector");
+    r.add<OnDisabe_hands_up>("OnDisabe_hands_up");
+    r.add<Object_knocker>("Object_knocker");
+    r.add<Plant_place>("Plant_place");
+    r.add<Carrying_zone>("Carrying_zone");
+    r.add<ForkLift>("ForkLift");
+    r.add<Forklift_obj>("Forklift_obj");
+    r.add<Trailer>("Trailer");
+    r.add<Storage_mission>("Storage_mission");
+    r.add<Storage_place_trigger>("Storage_place_trigger");
     // Clothing.
     r.add<Player_body>("Player_body");
     r.add<Body_part>("Body_part");

@@ -6,13 +6,14 @@
 #include "city/pool/main_pool.hpp"
 #include "core/shared/Type_pick_Obj.hpp"
 #include "platform/engine/Component.hpp"
+#include "player/carrying/PoolLink.hpp"
 
 #include <string>
 #include <vector>
 
 namespace qn {
 
-class Pool : public Component {
+class Pool : public PoolLink {
  public:
     static void bind(Binder<Pool>& b);
 
@@ -23,7 +24,7 @@ class Pool : public Component {
     void Awake() override;
     void Update() override;
     void initialize();
-    GameObject* Instantiate_obj(const std::string& name);
+    GameObject* Instantiate_obj(const std::string& name) override;
 
  private:
     GameObject* make_object(main_pool& entry);

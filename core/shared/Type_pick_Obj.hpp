@@ -1,6 +1,8 @@
 #pragma once
 // The kind of a carried object and of a stock; each value's name is also the pool entry its objects
 // come from.
+#include <string_view>
+
 namespace qn {
 
 enum class Type_pick_Obj : int {
@@ -21,5 +23,12 @@ enum class Type_pick_Obj : int {
     DrivingCone = 14,
     Steal = 15,
 };
+
+// Whether a stored or scene-given number names a kind.
+constexpr bool is_type_pick_obj(int value) { return value >= 0 && value <= static_cast<int>(Type_pick_Obj::Steal); }
+
+// The value's name ("Cement", "Water" ...), the pool entry of its objects; "" for a number that names
+// no kind.
+std::string_view type_pick_obj_name(Type_pick_Obj type);
 
 }  // namespace qn
