@@ -1,5 +1,7 @@
 #include "city/streaming/WorldEdge.hpp"
 
+#include "core/hub/UI_element.hpp"
+#include "platform/engine/App.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -36,20 +38,26 @@ Vec3 WorldEdge::nearest_street(Vec3 p) const {
 }
 
 void WorldEdge::Update() {
-    for (const Ref<Transform>& ref : bodies) {
-        Transform* t = ref.get();
-        if (!t || !t->game_object()->active_in_hierarchy()) continue;
-        const Vec3 p = t->position();
-        if (!(p.y < lowest_y) && std::isfinite(p.y)) continue;
-        const Vec3 back = nearest_street(std::isfinite(p.x) && std::isfinite(p.z) ? p : Vec3{0, 0, 0});
-        t->set_position(back);
-        if (Rigidbody* rb = t->game_object()->get_component<Rigidbody>(); rb && !rb->is_kinematic()) {
-            rb->set_velocity({0, 0, 0});
-            rb->set_angular_velocity({0, 0, 0});
-        }
-        log_info("City: {} fell below the world at y {}; back on the street at ({}, {})", t->object_name(), p.y, back.x,
-                 back.z);
+    for (const Ref<Transform>& ref : bodies) rescue(ref.get());
+    // The player's own car and two-wheeler are made by the garage as the city starts: the hub knows them.
+    if (GameObject* cam = game_object()->app().main_camera_object())
+        if (UI_element* hub = cam->get_component<UI_element>())
+            for (const Ref<GameObject>& v : hub->player_vehicles)
+                if (GameObject* go = v.get()) rescue(go->transform());
+}
+
+void WorldEdge::rescue(Transform* t) {
+    if (!t || !t->game_object()->active_in_hierarchy()) return;
+    const Vec3 p = t->position();
+    if (!(p.y < lowest_y) && std::isfinite(p.y)) return;
+    const Vec3 back = nearest_street(std::isfinite(p.x) && std::isfinite(p.z) ? p : Vec3{0, 0, 0});
+    t->set_position(back);
+    if (Rigidbody* rb = t->game_object()->get_component<Rigidbody>(); rb && !rb->is_kinematic()) {
+        rb->set_velocity({0, 0, 0});
+        rb->set_angular_velocity({0, 0, 0});
     }
+    log_info("City: {} fell below the world at y {}; back on the street at ({}, {})", t->object_name(), p.y, back.x,
+             back.z);
 }
 
 }  // namespace qn

@@ -2,6 +2,7 @@
 // The city's edge, beside the streamers: walls stand round it, and a watched body that still falls
 // below the world (through a gap, or put there) comes back at the nearest street. The streets are the
 // baked grid's: lines every `street_spacing` metres from `street_first`, `street_count` of them each way.
+// Besides the bodies named in the scene it watches the player's own vehicles that the hub holds.
 #include "platform/engine/Component.hpp"
 
 #include <vector>
@@ -25,6 +26,7 @@ class WorldEdge : public Component {
 
  private:
     float street_line(float v) const;
+    void rescue(Transform* t);
 };
 
 }  // namespace qn
