@@ -7,6 +7,7 @@
 #include "jobs/register.hpp"
 #include "missions/register.hpp"
 #include "player/register.hpp"
+#include "stealing/register.hpp"
 
 namespace qn {
 
@@ -16,6 +17,7 @@ void register_game_classes() {
     register_city_classes();
     register_missions_classes();
     register_jobs_classes();
+    register_stealing_classes();
 }
 
 }  // namespace qn
