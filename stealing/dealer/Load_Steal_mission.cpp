@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kThiefJob = 3;
 constexpr float kRearmSqrDistance = 4;
+constexpr const char* kFirstStealTutorial = "Prefabs/Missions/Tuttorial_steal";
 
 GameObject* parent_object(const Component* c) {
     const Transform* p = c ? c->transform()->parent() : nullptr;
@@ -129,7 +130,7 @@ void Load_Steal_mission::Update() {
     camera_manager.Comparison();
     if (isMission_tutorial) {
         if (lvl == 0) {
-            if (GameObject* door = tutorial_dor.get(); !door || !door->active_in_hierarchy()) Finish();
+            if (GameObject* door = tutorial_dor.get(); !door || !door->active_self()) Finish();
         } else if (lvl == 2) {
             Component* tutorial = scr_Tuttorial_signalling_code.get();
             if (!tutorial || !tutorial->enabled()) isMission_tutorial = false;
@@ -203,16 +204,24 @@ void Load_Steal_mission::Start_mission() {
         log_error("Load_Steal_mission '{}': the player owns no car; no stealing mission starts", object_name());
         return;
     }
-    const bool first_steal = exp < 40 && lvl == 0;
-    const std::string path =
-        first_steal ? "Prefabs/Missions/Tuttorial_steal" : "Prefabs/Missions/" + name_mission_prefab;
-    Template* t = Resources::load_template(path);
+    bool first_steal = exp < 40 && lvl == 0;
+    Player_body* body = player ? player->get_component<Player_body>() : nullptr;
+    if (body) body->Clothe_caps(1, 5);
+    // Loaded after the hat: changing clothes may unload assets no longer used.
+    Template* t = first_steal ? Resources::load_template(kFirstStealTutorial) : nullptr;
+    if (first_steal && !t) {
+        // A new thief must not be locked out of the job for want of the tutorial: a regular night instead.
+        log_error("Load_Steal_mission '{}': no '{}'; a regular night starts instead", object_name(),
+                  kFirstStealTutorial);
+        first_steal = false;
+    }
+    const std::string path = "Prefabs/Missions/" + name_mission_prefab;
+    if (!first_steal) t = Resources::load_template(path);
     if (!t) {
         log_error("Load_Steal_mission '{}': no mission '{}'; nothing starts", object_name(), path);
+        if (body) body->Load_Clothes();
         return;
     }
-    if (player)
-        if (Player_body* body = player->get_component<Player_body>()) body->Clothe_caps(1, 5);
     GameObject* mission = instantiate(t, Vec3(0), Quat(1, 0, 0, 0));
     if (!mission) return;
     temp_mission = mission;

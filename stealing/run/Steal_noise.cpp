@@ -22,7 +22,7 @@ namespace {
 // Below this speed the player counts as standing still.
 constexpr float kQuietSpeed = 0.3f;
 // Houses stay loaded after the player leaves: only the house the player stands in listens.
-constexpr float kHouseReach = 40;
+constexpr float kHouseReach = 15;
 
 GameObject* panel_of(const Ref<Image>& meter) {
     const Image* m = meter.get();
