@@ -70,10 +70,10 @@ void ThirdPersonUserControl::Update() {
 }
 
 void ThirdPersonUserControl::desktop_sprint() {
-    // Left Shift is the run button held down: pressed again every frame, with the button's own refusals.
-    // A tired player sees the tired text once per press, not once per frame.
-    if (!Input::get_key(KeyCode::LeftShift)) return;
-    if (Needs::amount_energy > Needs::kLowThreshold || Input::get_key_down(KeyCode::LeftShift)) Button_Add_Speed();
+    // R is the run button held down: pressed again every frame, with the button's own refusals. (Left
+    // Shift keeps its walking pace.) A tired player sees the tired text once per press, not per frame.
+    if (!Input::get_key(KeyCode::R)) return;
+    if (Needs::amount_energy > Needs::kLowThreshold || Input::get_key_down(KeyCode::R)) Button_Add_Speed();
 }
 
 void ThirdPersonUserControl::update_stamina(float dt) {
@@ -182,8 +182,7 @@ void ThirdPersonUserControl::FixedUpdate() {
     } else {
         m_Move = v * Vec3{0, 0, 1} + h * Vec3{1, 0, 0};
     }
-    // Left Control walks (Left Shift sprints on the desktop).
-    if (Input::get_key(KeyCode::LeftControl)) m_Move *= 0.5f;
+    if (Input::get_key(KeyCode::LeftShift)) m_Move *= 0.5f;
     m_Move *= isShow_energy ? 0.95f : 0.5f;
     m_Move *= move_multipler;
     if (ThirdPersonCharacter* c = m_Character.get()) c->Move(m_Move, crouch, m_Jump);
