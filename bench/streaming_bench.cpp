@@ -1,6 +1,6 @@
 // A city frame with the streamers following a player who crosses the baked city: the time the two
 // streamers take per frame, and the heap allocations they make once their pools are warm.
-#include "city/register.hpp"
+#include "app/register.hpp"
 #include "city/streaming/map_generator.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
@@ -36,7 +36,7 @@ Vec3 route(long frame) {
 void BM_StreamerFrame(benchmark::State& state) {
     App app({.seed = 1, .echo_log = false});
     register_platform_classes();
-    register_city_classes();
+    register_game_classes();  // the streamed templates carry components of every subsystem
     Settings::set_data_dir(QUENNEL_DATA_DIR);
     GameObject* player = app.create_object("Player");
     Template* city = Resources::load_template("Prefabs/City/Streaming");

@@ -77,12 +77,19 @@ class GameObject : public Object {
     template <class T>
     std::vector<T*> get_components_in_children(bool include_inactive = false) const {
         std::vector<T*> out;
+        get_components_in_children(out, include_inactive);
+        return out;
+    }
+    // Fills `out` (emptied first): a caller that keeps the vector allocates only while it grows.
+    template <class T>
+    void get_components_in_children(std::vector<T*>& out, bool include_inactive = false) const {
+        out.clear();
         visit_depth_first([&](const GameObject* go) {
             if (!include_inactive && !go->active_in_hierarchy_) return false;
-            for (T* t : go->get_components<T>()) out.push_back(t);
+            for (const auto& c : go->components_)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
             return true;
         });
-        return out;
     }
     template <class T>
     T* get_component_in_parent() const {

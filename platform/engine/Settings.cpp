@@ -157,7 +157,8 @@ bool Settings::set_from_text(std::string_view key, std::string_view text, std::s
 
 const nlohmann::json* Settings::find(std::string_view key) {
     auto& v = values();
-    auto it = v.find(std::string(key));
+    // Looked up by the view itself: a key past the short-string size would allocate every call.
+    auto it = v.find(key);
     return it == v.end() ? nullptr : &*it;
 }
 

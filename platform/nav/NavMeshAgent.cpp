@@ -235,7 +235,7 @@ bool NavMeshAgent::repath(Vec3 target) {
     float d = 0;
     if (!world_->closest_point(target, NavMeshWorld::kDestinationReach, area_mask, end, d)) return false;
     const NavPoint start{corridor_->getFirstPoly(), position_};
-    std::vector<uint32_t> polys;
+    std::vector<uint32_t>& polys = path_polys_;
     Vec3 end_at;
     bool partial = false;
     if (!world_->find_path(start, end, area_mask, polys, end_at, partial)) return false;

@@ -96,6 +96,7 @@ class NavMeshAgent : public Component {
 
     NavMeshWorld* world_ = nullptr;
     std::unique_ptr<dtPathCorridor> corridor_;
+    std::vector<uint32_t> path_polys_;  // kept between searches so that a new path allocates nothing
     uint64_t mesh_version_ = 0;  // of the mesh the agent last tried to stand on
     bool on_mesh_ = false;
     bool has_path_ = false;

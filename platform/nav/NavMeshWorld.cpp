@@ -140,13 +140,13 @@ bool NavMeshWorld::find_path(const NavPoint& from, const NavPoint& to, int area_
         ClosestPolygon nearer(*query_, to.position, true);
         query_->queryPolygons(&c.x, &h.x, &filter, &nearer);
         if (nearer.best != 0 && nearer.best != polys.back() && std::sqrt(nearer.best_d2) < reach - 1e-3f) {
-            std::vector<uint32_t> again(kMaxPathPolygons);
+            // On the stack, and copied into the caller's vector: a kept vector allocates nothing.
+            uint32_t again[kMaxPathPolygons];
             int m = 0;
             const dtStatus st2 = query_->findPath(from.poly, nearer.best, &from.position.x, &nearer.best_point.x,
-                                                  &filter, again.data(), &m, kMaxPathPolygons);
-            if (dtStatusSucceed(st2) && m > 0 && again[static_cast<size_t>(m - 1)] == nearer.best) {
-                again.resize(static_cast<size_t>(m));
-                polys = std::move(again);
+                                                  &filter, again, &m, kMaxPathPolygons);
+            if (dtStatusSucceed(st2) && m > 0 && again[m - 1] == nearer.best) {
+                polys.assign(again, again + m);
                 end = nearer.best_point;
             }
         }

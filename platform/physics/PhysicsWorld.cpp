@@ -113,6 +113,8 @@ PhysicsWorld::~PhysicsWorld() {
             c->id_ = 0;
         }
         b->vehicle_.reset();
+        b->spare_vehicle_.reset();
+        b->parked_bt_body_.reset();
         unindex_body(b);
         world_->removeRigidBody(b->bt_body_.get());
         b->bt_body_.reset();
@@ -382,7 +384,14 @@ void PhysicsWorld::add_body(Rigidbody* b) {
     info.m_restitution = 0;
     info.m_linearSleepingThreshold = 0.1f;
     info.m_angularSleepingThreshold = 0.1f;
-    b->bt_body_ = std::make_unique<btRigidBody>(info);
+    if (btRigidBody* kept = b->parked_bt_body_.get()) {
+        // Built again in its own storage, so that the spare vehicle still drives it.
+        kept->~btRigidBody();
+        new (kept) btRigidBody(info);
+        b->bt_body_ = std::move(b->parked_bt_body_);
+    } else {
+        b->bt_body_ = std::make_unique<btRigidBody>(info);
+    }
     btRigidBody* rb = b->bt_body_.get();
     rb->setUserPointer(b);
     rb->setUserIndex(kTagBody);
@@ -390,7 +399,17 @@ void PhysicsWorld::add_body(Rigidbody* b) {
     if (b->is_kinematic_) rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     b->list_index_ = bodies_.size();
     bodies_.push_back(b);
-    body_on_.try_emplace(b->game_object(), b);
+    if (!body_on_.contains(b->game_object())) {
+        if (body_on_spare_.empty()) {
+            body_on_.emplace(b->game_object(), b);
+        } else {
+            auto node = std::move(body_on_spare_.back());
+            body_on_spare_.pop_back();
+            node.key() = b->game_object();
+            node.mapped() = b;
+            body_on_.insert(std::move(node));
+        }
+    }
     b->synced_ = b->transform()->local_to_world_matrix();
     b->synced_scale_ = abs_scale(b->transform());
     update_mass(b);
@@ -407,6 +426,8 @@ void PhysicsWorld::add_body(Rigidbody* b) {
 
     // Colliders and wheels below now move with this body.
     std::vector<Collider*> claim;
+    claim.swap(parts_scratch_);
+    claim.clear();
     b->game_object()->visit_depth_first([&](const GameObject* go) {
         if (!go->active_in_hierarchy()) return false;
         for (const auto& comp : go->components())
@@ -424,6 +445,8 @@ void PhysicsWorld::add_body(Rigidbody* b) {
         }
     }
     for (Joint* j : joints_) j->dirty_ = true;
+    claim.clear();
+    parts_scratch_.swap(claim);
 }
 
 void PhysicsWorld::remove_body(Rigidbody* b) {
@@ -442,14 +465,18 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
 
     if (b->mass_pending_) std::erase(mass_pending_, b);
     b->mass_pending_ = false;
-    std::vector<Collider*> parts(b->solids_);
+    std::vector<Collider*> parts;
+    parts.swap(parts_scratch_);
+    parts.assign(b->solids_.begin(), b->solids_.end());
     parts.insert(parts.end(), b->triggers_.begin(), b->triggers_.end());
     // The parts leave all at once: the shape is emptied first, not rebuilt as each one goes.
     b->clear_compound();
     b->retired_shapes_.clear();
     for (Collider* c : b->solids_) c->solid_index_ = SIZE_MAX;
     b->solids_.clear();
-    std::vector<WheelCollider*> wheels(b->wheels_);
+    std::vector<WheelCollider*> wheels;
+    wheels.swap(wheels_scratch_);
+    wheels.assign(b->wheels_.begin(), b->wheels_.end());
     for (WheelCollider* w : wheels) {
         w->wheel_body_ = nullptr;
         w->wheel_index_ = -1;
@@ -459,7 +486,7 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     for (Collider* c : parts) unplace_collider(c);
     unindex_body(b);
     world_->removeRigidBody(rb);
-    b->bt_body_.reset();
+    b->parked_bt_body_ = std::move(b->bt_body_);  // the spare vehicle drives it when it is back
     b->compound_.reset();
     b->solids_.clear();
     b->triggers_.clear();
@@ -471,7 +498,7 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     b->world_ = nullptr;
     unwatch(b->transform(), nullptr, b);
     if (auto it = body_on_.find(b->game_object()); it != body_on_.end() && it->second == b) {
-        body_on_.erase(it);
+        body_on_spare_.push_back(body_on_.extract(it));
         for (const auto& comp : b->game_object()->components())
             if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other->world_ == this) {
                 body_on_.emplace(b->game_object(), other);
@@ -488,6 +515,10 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
         GameObject* go = w->game_object();
         if (go->active_in_hierarchy() && !go->is_destroying()) add_wheel(w);
     }
+    parts.clear();
+    parts_scratch_.swap(parts);
+    wheels.clear();
+    wheels_scratch_.swap(wheels);
 }
 
 void PhysicsWorld::add_to_bullet(btRigidBody* rb) {
@@ -568,11 +599,17 @@ void PhysicsWorld::add_wheel(WheelCollider* w) {
     b->vehicle_dirty_ = true;
 }
 
+void PhysicsWorld::retire_vehicle(Rigidbody* b) {
+    if (!b->vehicle_) return;
+    b->vehicle_->detach();
+    b->spare_vehicle_ = std::move(b->vehicle_);
+}
+
 void PhysicsWorld::remove_wheel(WheelCollider* w) {
     if (Rigidbody* b = w->wheel_body_) {
         std::erase(b->wheels_, w);
         b->vehicle_dirty_ = true;
-        b->vehicle_.reset();  // it holds the wheel; built again at the next step
+        retire_vehicle(b);  // it holds the wheel; built again at the next step
     }
     w->wheel_body_ = nullptr;
     w->wheel_index_ = -1;
@@ -773,9 +810,14 @@ void PhysicsWorld::before_step(float dt) {
         btRigidBody* rb = b->bt_body_.get();
         if (b->vehicle_dirty_) {
             b->vehicle_dirty_ = false;
-            b->vehicle_.reset();
+            retire_vehicle(b);
             if (!b->wheels_.empty() && !b->is_kinematic_) {
-                b->vehicle_ = std::make_unique<WheelVehicle>(*this, *b, b->wheels_);
+                if (b->spare_vehicle_) {
+                    b->vehicle_ = std::move(b->spare_vehicle_);
+                    b->vehicle_->attach(b->wheels_);
+                } else {
+                    b->vehicle_ = std::make_unique<WheelVehicle>(*this, *b, b->wheels_);
+                }
             }
         }
         if (b->is_kinematic_) {

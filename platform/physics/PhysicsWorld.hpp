@@ -172,6 +172,8 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void collect_contacts();
     void deliver_events();
     void exits_of(Collider* c, Rigidbody* body);
+    // Takes the body's vehicle off its wheels and keeps it as the body's spare.
+    void retire_vehicle(Rigidbody* b);
     void sync_if_changed();
     void transform_moved(Transform& t, uint32_t slot) override;
     void watch(Transform* t, Collider* c, Rigidbody* b);
@@ -198,6 +200,12 @@ class PhysicsWorld : public Service, private TransformWatcher {
     std::vector<Rigidbody*> bodies_;
     std::vector<Rigidbody*> mass_pending_;  // bodies whose parts changed since their shape was built
     std::unordered_map<const GameObject*, Rigidbody*> body_on_;  // the body in the world on an object
+    // Kept for bodies and parts that come and go (pooled people, cars changing hands), so that a body
+    // entering or leaving the world allocates nothing of ours once the game has warmed up. Taken by
+    // swapping, so that a callback that re-enters gets a vector of its own.
+    std::vector<decltype(body_on_)::node_type> body_on_spare_;
+    std::vector<Collider*> parts_scratch_;
+    std::vector<WheelCollider*> wheels_scratch_;
     std::vector<Joint*> joints_;
     size_t collider_total_ = 0;
     uint64_t body_shape_builds_ = 0;

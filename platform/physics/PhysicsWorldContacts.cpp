@@ -14,6 +14,8 @@ using namespace physics_detail;
 
 void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
     std::vector<State::Pair> gone;
+    gone.swap(s_->gone);
+    gone.clear();
     for (auto it = s_->pairs.begin(); it != s_->pairs.end();) {
         if (it->second.ida == c->id_ || it->second.idb == c->id_) {
             if (it->second.entered) gone.push_back(it->second);
@@ -54,6 +56,8 @@ void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
         deliver_side(a, b);
         if (p.a && p.b) deliver_side(p.b.get(), p.a.get());
     }
+    gone.clear();
+    s_->gone.swap(gone);
 }
 
 void PhysicsWorld::collect_contacts() {

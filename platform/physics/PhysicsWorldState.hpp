@@ -123,6 +123,7 @@ struct PhysicsWorld::State {
     PairMap pairs;
     // Entries of pairs that ended, kept for pairs that begin: contacts coming and going allocate nothing.
     std::vector<PairMap::node_type> spare;
+    std::vector<Pair> gone;  // of the collider leaving now; swapped out while its exits are delivered
     std::pair<PairMap::iterator, bool> add_pair(uint64_t key) {
         if (auto it = pairs.find(key); it != pairs.end()) return {it, false};
         if (spare.empty()) return pairs.try_emplace(key);

@@ -123,12 +123,17 @@ class Rigidbody : public Component {
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> bt_body_;
+    // Out of the world, kept with the spare vehicle that drives it: built again in place on return.
+    std::unique_ptr<btRigidBody> parked_bt_body_;
     std::vector<Collider*> solids_;  // in the order of the compound's children once the shape is rebuilt
     // Shapes of parts that left, kept until the compound that still holds them is rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retired_shapes_;
     std::vector<Collider*> triggers_;
     std::vector<WheelCollider*> wheels_;
     std::unique_ptr<WheelVehicle> vehicle_;
+    // The last vehicle, holding no wheels, kept for the next one: a car whose wheels come and go (a
+    // traffic car changing hands) builds its vehicle again without allocating.
+    std::unique_ptr<WheelVehicle> spare_vehicle_;
     Vec3 com_frame_{0, 0, 0};  // centre of mass in the body frame (object position and rotation)
     Mat4 synced_{0.0f};
     Vec3 synced_scale_{1, 1, 1};

@@ -17,10 +17,30 @@ btRaycastVehicle::btVehicleTuning tuning() { return {}; }
 }  // namespace
 
 WheelVehicle::WheelVehicle(PhysicsWorld& world, Rigidbody& body, const std::vector<WheelCollider*>& wheels)
-    : btRaycastVehicle(tuning(), body.bt_body(), &raycaster_), world_(world), body_(body), wheels_(wheels) {
+    : btRaycastVehicle(tuning(), body.bt_body(), &raycaster_), world_(world), body_(body) {
     raycaster_.vehicle = this;
+    candidates_.reserve(32);
     setCoordinateSystem(0, 1, 2);
-    const btTransform com = body.bt_body()->getCenterOfMassTransform();
+    attach(wheels);
+}
+
+WheelVehicle::~WheelVehicle() { detach(); }
+
+void WheelVehicle::detach() {
+    for (WheelCollider* w : wheels_) {
+        w->wheel_index_ = -1;
+        w->grounded_ = false;
+    }
+    wheels_.clear();
+    m_wheelInfo.resize(0);
+}
+
+void WheelVehicle::attach(const std::vector<WheelCollider*>& wheels) {
+    detach();
+    wheels_.assign(wheels.begin(), wheels.end());
+    cast_index_ = 0;
+    last_steer_sum_ = 0;
+    const btTransform com = body_.bt_body()->getCenterOfMassTransform();
     btVehicleTuning t;
     for (size_t i = 0; i < wheels_.size(); ++i) {
         WheelCollider* w = wheels_[i];
@@ -30,13 +50,6 @@ WheelVehicle::WheelVehicle(PhysicsWorld& world, Rigidbody& body, const std::vect
         addWheel(local, btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, w->radius_, t, false);
         w->wheel_index_ = static_cast<int>(i);
         w->suspension_length_ = w->suspension_distance_;
-    }
-}
-
-WheelVehicle::~WheelVehicle() {
-    for (WheelCollider* w : wheels_) {
-        w->wheel_index_ = -1;
-        w->grounded_ = false;
     }
 }
 

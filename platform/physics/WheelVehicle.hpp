@@ -18,6 +18,11 @@ class WheelVehicle : public btRaycastVehicle {
     WheelVehicle(PhysicsWorld& world, Rigidbody& body, const std::vector<WheelCollider*>& wheels);
     ~WheelVehicle() override;
 
+    // Lets go of the wheels (they read as off the vehicle), keeping the storage for attach.
+    void detach();
+    // Takes these wheels, as a new vehicle would, with no state of the last ones.
+    void attach(const std::vector<WheelCollider*>& wheels);
+
     // Inputs and tuning of every wheel into Bullet, before a step.
     void before_step(float dt);
     // Contact, spin and suspension state back into the wheels, after a step.

@@ -143,7 +143,8 @@ float TrafficDriver::ride_height() const {
     const Transform* t = transform();
     float sum = 0;
     int n = 0;
-    const auto wheels = game_object()->get_components_in_children<WheelCollider>();
+    std::vector<WheelCollider*>& wheels = wheels_;
+    game_object()->get_components_in_children(wheels);
     for (const WheelCollider* w : wheels) {
         const JointSpring spring = w->suspension_spring();
         const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * w->suspension_distance();
@@ -171,7 +172,8 @@ void TrafficDriver::set_kinematic(bool on) {
         TrafficNetwork* net = nav ? nav->net() : nullptr;
         // On its wheels the car keeps the height its springs hold it at; in the air (just placed) it
         // takes the height they would hold it at over the lane.
-        const auto wheels = game_object()->get_components_in_children<WheelCollider>();
+        std::vector<WheelCollider*>& wheels = wheels_;
+        game_object()->get_components_in_children(wheels);
         bool grounded = !wheels.empty();
         for (const WheelCollider* w : wheels) grounded = grounded && w->is_grounded();
         if (grounded || !net || !net->is_waypoint(nav->current_waypoint)) {
@@ -183,7 +185,8 @@ void TrafficDriver::set_kinematic(bool on) {
         // Far from everyone the car touches nothing: its colliders leave the world until it is back on
         // its wheels, so that moving it costs no contact work.
         switched_off_.clear();
-        for (Collider* c : game_object()->get_components_in_children<Collider>())
+        game_object()->get_components_in_children(colliders_);
+        for (Collider* c : colliders_)
             if (c->enabled()) {
                 c->set_enabled(false);
                 switched_off_.emplace_back(c);

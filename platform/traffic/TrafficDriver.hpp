@@ -15,6 +15,7 @@
 namespace qn {
 
 class Collider;
+class WheelCollider;
 class LaneNavigation;
 class TrafficNetwork;
 
@@ -78,6 +79,9 @@ class TrafficDriver : public Component {
     float kinematic_y_ = 0;   // the body's height while moved along the lane
     float want_ = 0;          // the speed last planned while kinematic
     std::vector<Ref<Collider>> switched_off_;  // the car's colliders, off while it is kinematic
+    // Kept between hand-overs so that a car changing hands allocates nothing of ours.
+    mutable std::vector<WheelCollider*> wheels_;
+    std::vector<Collider*> colliders_;
     int step_ = 0;
 };
 
