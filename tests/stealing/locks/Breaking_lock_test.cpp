@@ -94,6 +94,20 @@ TEST(BreakingLock, TheThiefsLevelGivesThePinsInPlay) {
     }
 }
 
+TEST(BreakingLock, ATemplateShortOfPinsPlaysThoseItHas) {
+    log_capture::clear();
+    PinLock fx(2, 2);
+    EXPECT_EQ(fx.lock->difficult_lvl, 2);
+    EXPECT_TRUE(log_capture::contains("5 pins asked for, the template holds 2"));
+    fx.set_current();
+    fx.set_current();
+    EXPECT_TRUE(fx.lock->isFinish);
+    // With no pins at all the lock never opens, and input does nothing.
+    PinLock empty(0, 0);
+    empty.release();
+    EXPECT_FALSE(empty.lock->isFinish);
+}
+
 TEST(BreakingLock, AReleaseSetsThePinOnlyWithinThreeTenthsOfTheTolerance) {
     struct Case {
         const char* name;
