@@ -29,7 +29,7 @@ struct WindowOptions {
     // The size above is ignored: the window takes the largest 16:9 size inside the display's usable area.
     bool fit_display = false;
     // A place kept from an earlier run; taken when it still lies on a display, else the size above rules.
-    std::optional<WindowPlace> place;
+    std::optional<WindowPlace> place{};
 };
 
 class Window {
