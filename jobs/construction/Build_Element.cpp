@@ -112,8 +112,7 @@ void Build_Element::Action(int id_action) {
             if (!texts.empty()) show_panel(false);
             show_body(true);
             break;
-        default:
-            break;
+        default: break;
     }
     if (Transform* parent = transform()->parent()) {
         parent->game_object()->send_message("Save_BuildElement", Arg(static_cast<Component*>(this)));
@@ -129,8 +128,8 @@ void Build_Element::Plant(GameObject* go) {
     // A piece takes one plank: once planted its markers are closed, whoever reports a second one.
     if (!has_child_tagged(piece, "Plant_Place")) return;
     tag_children(piece, "Untagged");
-    if (AudioSource* s = ASource.get(); s && !clip_Plant.empty() && s->enabled() &&
-                                        s->game_object()->active_in_hierarchy())
+    if (AudioSource* s = ASource.get();
+        s && !clip_Plant.empty() && s->enabled() && s->game_object()->active_in_hierarchy())
         s->PlayOneShot(clip_Plant[static_cast<size_t>(random_index(static_cast<int>(clip_Plant.size())))].get());
     draw(piece, place.get());
     ++workform_Count;

@@ -126,7 +126,8 @@ void Build_info::Update() {
     if (!marker || !hub || hub->isMission || marker->game_object()->active_self()) return;
     GameObject* p = player.get();
     if (!p) return;
-    if (distance(p->transform()->position(), marker->position()) > kRearmDistance) marker->game_object()->set_active(true);
+    if (distance(p->transform()->position(), marker->position()) > kRearmDistance)
+        marker->game_object()->set_active(true);
 }
 
 void Build_info::OnDisable() {
@@ -257,7 +258,8 @@ void Build_info::Enable_Components(bool isEnable) {
         if (m) set_active(up(m->text_need_energy.get(), 2), isEnable);
     for (Ref<Generator>& g : generators)
         if (g) set_active(up(g->fuel_Empty.get(), 1), isEnable);
-    for (std::vector<Ref<Obj_stock>>* list : {&stocks.cement, &stocks.sand, &stocks.stone, &stocks.wood, &stocks.canisters}) {
+    for (std::vector<Ref<Obj_stock>>* list :
+         {&stocks.cement, &stocks.sand, &stocks.stone, &stocks.wood, &stocks.canisters}) {
         for (Ref<Obj_stock>& s : *list) {
             if (!s) continue;
             set_active(up(s->text_count.get(), 2), isEnable);

@@ -74,7 +74,8 @@ void Builder_AI::Take_Message(const std::string& code) {
     AICharacterControl* walker = w.scr_AICharacterControl.get();
     GameObject* body = walker ? walker->game_object() : nullptr;
     if (c.take) {
-        GameObject* load = pool ? pool->Instantiate_obj(std::string(type_pick_obj_name(w.type_portable_object))) : nullptr;
+        GameObject* load =
+            pool ? pool->Instantiate_obj(std::string(type_pick_obj_name(w.type_portable_object))) : nullptr;
         if (!load) {
             log_error("Builder_AI: no load of kind {} for co-worker {}", type_pick_obj_name(w.type_portable_object),
                       c.worker);

@@ -84,9 +84,7 @@ void Builder_LvL_1_1::Steps(int n) {
     Obj_stock* trailer = trailer_stock.get();
     Obj_stock* car = car_stock.get();
     switch (n) {
-        case 0:
-            set_up();
-            break;
+        case 0: set_up(); break;
         case -1:
             announce(0);
             for (Ref<GameObject>& g : garbages)
@@ -295,8 +293,7 @@ void Builder_LvL_1_1::Steps(int n) {
                 hub->Congratulation(2, 0, 2);
             end_shift();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

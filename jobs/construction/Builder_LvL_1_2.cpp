@@ -78,9 +78,7 @@ void Builder_LvL_1_2::Steps(int n) {
     Obj_stock* planks = first_wood();
     Generator* g = generator.get();
     switch (n) {
-        case 0:
-            set_up();
-            break;
+        case 0: set_up(); break;
         case -1:
             set_pickable(car, true);
             announce(0);
@@ -105,7 +103,8 @@ void Builder_LvL_1_2::Steps(int n) {
                 if (g) {
                     set_active(g->fuel_Empty ? g->fuel_Empty->game_object() : nullptr, true);
                     if (Concrete_Mixer* gm = g->scr_concrete_mixer.get())
-                        if (Text* t = gm->text_need_energy.get()) set_active(t->transform()->parent()->game_object(), true);
+                        if (Text* t = gm->text_need_energy.get())
+                            set_active(t->transform()->parent()->game_object(), true);
                 }
                 Steps(-7);
             }
@@ -206,14 +205,13 @@ void Builder_LvL_1_2::Steps(int n) {
             arrow_off(arrow_one);
             point(garbage_container.get(), 3);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void Builder_LvL_1_2::carry_watch() {
-    if (cur_step == 1 && (carrying(Type_pick_Obj::Cement) || carrying(Type_pick_Obj::Sand) ||
-                          carrying(Type_pick_Obj::Stone)))
+    if (cur_step == 1 &&
+        (carrying(Type_pick_Obj::Cement) || carrying(Type_pick_Obj::Sand) || carrying(Type_pick_Obj::Stone)))
         Steps(2);
     if (cur_step == 2 && !carrying()) Steps(1);
     if (cur_step == 7 && carrying(Type_pick_Obj::Canister)) Steps(8);

@@ -54,7 +54,10 @@ void Builder_LvL_1_3::set_up() {
     struct Fill {
         Obj_stock* pile;
         int lo, hi;
-    } fills[] = {{first_wood(), 4, 7}, {first_canister(), 4, 7}, {first_cement(), 5, 11}, {first_sand(), 2, 11},
+    } fills[] = {{first_wood(), 4, 7},
+                 {first_canister(), 4, 7},
+                 {first_cement(), 5, 11},
+                 {first_sand(), 2, 11},
                  {first_stone(), 3, 11}};
     for (const Fill& f : fills) {
         if (!f.pile) continue;
@@ -206,9 +209,7 @@ void Builder_LvL_1_3::Steps(int n) {
     Obj_stock* canisters = first_canister();
     Obj_stock* dry[3] = {first_cement(), first_sand(), first_stone()};
     switch (n) {
-        case 0:
-            set_up();
-            break;
+        case 0: set_up(); break;
         case -1:
         case -3:
         case -5:
@@ -221,9 +222,7 @@ void Builder_LvL_1_3::Steps(int n) {
             say(5);
             Steps(10);
             break;
-        case 1:
-            dismantle();
-            break;
+        case 1: dismantle(); break;
         case 2: {
             GameObject* held = carried();
             if (carrying(Type_pick_Obj::Garbage)) {
@@ -341,8 +340,7 @@ void Builder_LvL_1_3::Steps(int n) {
             arrow_off(arrow_one);
             point(workform_new ? workform_new->game_object() : nullptr, 5);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -351,8 +349,8 @@ void Builder_LvL_1_3::carry_watch() {
     if (cur_step == 2 && !carrying()) Steps(1);
     if (cur_step == 3 && carrying(Type_pick_Obj::Canister)) Steps(4);
     if (cur_step == 4 && !carrying()) Steps(3);
-    if (cur_step == 5 && (carrying(Type_pick_Obj::Cement) || carrying(Type_pick_Obj::Sand) ||
-                          carrying(Type_pick_Obj::Stone)))
+    if (cur_step == 5 &&
+        (carrying(Type_pick_Obj::Cement) || carrying(Type_pick_Obj::Sand) || carrying(Type_pick_Obj::Stone)))
         Steps(6);
     if (cur_step == 6 && !carrying()) Steps(5);
     if (cur_step == 7 && carrying(Type_pick_Obj::Water)) Steps(8);

@@ -62,7 +62,8 @@ void Builder_shift::look_up() {
     Build_info* info = scr_Build_info.get();
     GameObject* p = info ? info->player.get() : nullptr;
     scr_IK_Manager = p ? p->get_component<IK_Manager>() : nullptr;
-    if (!scr_IK_Manager) log_error("Builder shift '{}': no player's carrying controller; nothing carried is seen", object_name());
+    if (!scr_IK_Manager)
+        log_error("Builder shift '{}': no player's carrying controller; nothing carried is seen", object_name());
     GameObject* cam = game_object()->app().main_camera_object();
     pool = cam ? cam->get_component<Pool>() : nullptr;
     if (!pool) log_error("Builder shift '{}': no object pool on the main camera; no guide arrows", object_name());
@@ -133,7 +134,9 @@ Obj_stock* first(const std::vector<Ref<Obj_stock>>& list) { return list.empty() 
 
 }  // namespace
 
-Obj_stock* Builder_shift::first_cement() const { return scr_Build_info ? first(scr_Build_info->stocks.cement) : nullptr; }
+Obj_stock* Builder_shift::first_cement() const {
+    return scr_Build_info ? first(scr_Build_info->stocks.cement) : nullptr;
+}
 Obj_stock* Builder_shift::first_sand() const { return scr_Build_info ? first(scr_Build_info->stocks.sand) : nullptr; }
 Obj_stock* Builder_shift::first_stone() const { return scr_Build_info ? first(scr_Build_info->stocks.stone) : nullptr; }
 Obj_stock* Builder_shift::first_water() const { return scr_Build_info ? first(scr_Build_info->stocks.water) : nullptr; }

@@ -56,7 +56,8 @@ void Concrete_Mixer::Start() {
     bucket_places_.clear();
     for (Ref<Transform>& bucket : buckets) {
         Transform* t = bucket.get();
-        bucket_places_.push_back(t ? BucketPlace{t->parent(), t->local_position(), t->local_rotation()} : BucketPlace{});
+        bucket_places_.push_back(t ? BucketPlace{t->parent(), t->local_position(), t->local_rotation()}
+                                   : BucketPlace{});
     }
     ZeroingCount();
 }

@@ -121,7 +121,8 @@ struct SiteWorld {
             be->plant = plant_look.get();
             be->place = place_look.get();
             GameObject* panel = child("Panel", el);
-            for (const char* n : {"Formwork", "Concrete", "Unused", "Dismantle"}) be->texts.emplace_back(row_text(n, panel));
+            for (const char* n : {"Formwork", "Concrete", "Unused", "Dismantle"})
+                be->texts.emplace_back(row_text(n, panel));
             for (int p = 0; p < pieces; ++p) {
                 GameObject* piece = child("Piece_" + std::to_string(p), el);
                 be->workforms.emplace_back(piece->add_component<MeshRenderer>());
