@@ -157,6 +157,7 @@ void Build_info::Take_Messages(const std::string& text) {
         return;
     }
     Objectives_manager* aims = ui ? ui->scr_Objectives_manager.get() : nullptr;
+    if (!aims && scr_UI_element) aims = scr_UI_element->scr_Objectives_manager.get();
     if (!aims) {
         log_error("Build_info: no aims component on the main camera's HUD; the needs are not checked");
         start_shift();
