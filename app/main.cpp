@@ -204,7 +204,8 @@ int run_main(int argc, char** argv) {
     std::unique_ptr<qn::Window> window;
     if (!run->parsed() && !demo && !headless) {
         std::string why;
-        window = qn::Window::open({.width = qn::Settings::screen_width(), .height = qn::Settings::screen_height()}, &why);
+        window =
+            qn::Window::open({.width = qn::Settings::screen_width(), .height = qn::Settings::screen_height()}, &why);
         // With a frame or time limit the headless game runs instead (CI, pipes).
         const bool limited = frames >= 0 || seconds >= 0;
         if (!window) {

@@ -51,6 +51,19 @@ void Builder_LvL_1_1::collection(Obj_stock* s, int i, bool pickable, int count) 
     if (count >= 0) c.count_obj = count;
 }
 
+// The arrow over the load the player put down somewhere (the vehicle closed meanwhile), or over the
+// vehicle to take the next one from.
+void Builder_LvL_1_1::follow_box(Obj_stock* vehicle) {
+    forget_if_gone(temp_box);
+    if (temp_box) {
+        point(temp_box.get(), 1);
+        set_pickable(vehicle, false);
+    } else {
+        point(vehicle ? vehicle->game_object() : nullptr, 3);
+        set_pickable(vehicle, true);
+    }
+}
+
 void Builder_LvL_1_1::set_up() {
     look_up();
     arrows.assign(garbages.size(), nullptr);
@@ -69,16 +82,6 @@ void Builder_LvL_1_1::set_up() {
         if (s) set_active(panel_of(s->text_count.get()), false);
 }
 
-void Builder_LvL_1_1::point_rubbish() {
-    for (size_t i = 0; i < garbages.size(); ++i) {
-        if (on(garbages[i])) {
-            point(arrows[i], garbages[i].get(), 1.5f);
-        } else {
-            arrow_off(arrows[i]);
-        }
-    }
-}
-
 void Builder_LvL_1_1::Steps(int n) {
     cur_step = n;
     Obj_stock* trailer = trailer_stock.get();
@@ -93,11 +96,7 @@ void Builder_LvL_1_1::Steps(int n) {
             break;
         case 1: {
             arrow_off(arrow_one);
-            arrows.resize(garbages.size());
-            point_rubbish();
-            bool any = false;
-            for (Ref<GameObject>& g : garbages) any = any || on(g);
-            if (!any) {
+            if (!point_each(arrows, garbages, 1.5f)) {
                 Obj_stock* boxes = concrete_Mixer.get();
                 set_active(boxes ? boxes->game_object() : nullptr, true);
                 collection(trailer, 0, true);
@@ -132,14 +131,7 @@ void Builder_LvL_1_1::Steps(int n) {
                 Steps(-5);
                 break;
             }
-            forget_if_gone(temp_box);
-            if (temp_box) {
-                point(temp_box.get(), 1);
-                set_pickable(trailer, false);
-            } else {
-                point(trailer ? trailer->game_object() : nullptr, 3);
-                set_pickable(trailer, true);
-            }
+            follow_box(trailer);
             break;
         }
         case 4:
@@ -206,13 +198,7 @@ void Builder_LvL_1_1::Steps(int n) {
             bool any = false;
             for (Ref<Obj_stock>& s : stocks) any = any || (s && s->game_object()->active_self());
             if (any) {
-                if (temp_box) {
-                    point(temp_box.get(), 1);
-                    set_pickable(trailer, false);
-                } else {
-                    point(trailer ? trailer->game_object() : nullptr, 3);
-                    set_pickable(trailer, true);
-                }
+                follow_box(trailer);
                 break;
             }
             if (Obj_stock* w = first_wood()) set_active(panel_of(w->text_count.get()), true);
@@ -243,14 +229,7 @@ void Builder_LvL_1_1::Steps(int n) {
             break;
         case 9:
         case 11: {
-            forget_if_gone(temp_box);
-            if (temp_box) {
-                point(temp_box.get(), 1);
-                set_pickable(car, false);
-            } else {
-                point(car ? car->game_object() : nullptr, 3);
-                set_pickable(car, true);
-            }
+            follow_box(car);
             if (n == 9) {
                 Obj_stock* w = first_wood();
                 if (w && w->Count >= 6) {

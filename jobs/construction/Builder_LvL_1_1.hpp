@@ -31,7 +31,7 @@ class Builder_LvL_1_1 : public Builder_shift {
 
  private:
     void set_up();
-    void point_rubbish();
+    void follow_box(Obj_stock* vehicle);
     Obj_stock* box_point(int i) const;
     Obj_stock* pile_for(int box_point) const;
     void collection(Obj_stock* s, int i, bool pickable, int count = -1);

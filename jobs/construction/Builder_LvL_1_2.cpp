@@ -184,17 +184,7 @@ void Builder_LvL_1_2::Steps(int n) {
             break;
         case 11: {
             arrow_off(arrow_one);
-            arrows.resize(garbages.size());
-            bool any = false;
-            for (size_t i = 0; i < garbages.size(); ++i) {
-                if (on(garbages[i])) {
-                    point(arrows[i], garbages[i].get(), 1.5f);
-                    any = true;
-                } else {
-                    arrow_off(arrows[i]);
-                }
-            }
-            if (!any) {
+            if (!point_each(arrows, garbages, 1.5f)) {
                 finish_shift();
                 cur_step = -13;
             }

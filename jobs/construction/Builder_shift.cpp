@@ -112,6 +112,21 @@ void Builder_shift::arrow_off(Ref<Look_at>& arrow) {
     arrow = nullptr;
 }
 
+bool Builder_shift::point_each(std::vector<Ref<Look_at>>& slots, const std::vector<Ref<GameObject>>& targets,
+                               float height) {
+    slots.resize(targets.size());
+    bool any = false;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (on(targets[i])) {
+            point(slots[i], targets[i].get(), height);
+            any = true;
+        } else {
+            arrow_off(slots[i]);
+        }
+    }
+    return any;
+}
+
 void Builder_shift::arrows_off() {
     for (Ref<Look_at>& a : arrows) arrow_off(a);
 }

@@ -67,6 +67,8 @@ class Builder_shift : public Component {
     void point(Ref<Look_at>& arrow, GameObject* target, float height);
     void point(GameObject* target, float height) { point(arrow_one, target, height); }
     static void arrow_off(Ref<Look_at>& arrow);
+    // One arrow per target that is on (slot i for target i), the others off; whether any is on.
+    bool point_each(std::vector<Ref<Look_at>>& slots, const std::vector<Ref<GameObject>>& targets, float height);
     void arrows_off();
 
     bool carrying() const;

@@ -39,9 +39,10 @@ struct ControllerWorld {
         register_jobs_classes();
         ClassRegistry::instance().add<Shift_probe>("Shift_probe");
         for (const char* n : {"Shift_a", "Shift_b", "Shift_c"})
-            Resources::add_from_json(std::string("Prefabs/Building/Missions/") + n,
-                                     Json{{"type", "Template"},
-                                          {"object", {{"name", n}, {"components", Json::array({{{"type", "Shift_probe"}}})}}}});
+            Resources::add_from_json(
+                std::string("Prefabs/Building/Missions/") + n,
+                Json{{"type", "Template"},
+                     {"object", {{"name", n}, {"components", Json::array({{{"type", "Shift_probe"}}})}}}});
         Prefs::set_int("Build_mission", shift);
         Prefs::set_int("build_element00", last_state);
         aims = w.cam->add_component<Objectives_manager>();
