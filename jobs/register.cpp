@@ -11,6 +11,11 @@
 #include "jobs/construction/Concrete_Mixer.hpp"
 #include "jobs/construction/Generator.hpp"
 #include "jobs/loader/Load_Garbage_mission.hpp"
+#include "jobs/pizza/Pizza.hpp"
+#include "jobs/pizza/Pizzeria.hpp"
+#include "jobs/school/Driving_Cone.hpp"
+#include "jobs/school/Driving_School_exam.hpp"
+#include "jobs/school/Driving_School_room.hpp"
 
 namespace qn {
 
@@ -27,6 +32,11 @@ void register_jobs_classes() {
     r.add<Builder_LvL_1_2>("Builder_LvL_1_2");
     r.add<Builder_LvL_1_3>("Builder_LvL_1_3");
     r.add<Builder_LvL_1_4>("Builder_LvL_1_4");
+    r.add<Pizzeria>("Pizzeria");
+    r.add<Pizza>("Pizza");
+    r.add<Driving_School_room>("Driving_School_room");
+    r.add<Driving_School_exam>("Driving_School_exam");
+    r.add<Driving_Cone>("Driving_Cone");
 }
 
 }  // namespace qn

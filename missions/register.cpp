@@ -1,6 +1,8 @@
 #include "missions/register.hpp"
 
 #include "missions/kit/Target_track.hpp"
+#include "missions/story/Mission_0.hpp"
+#include "missions/story/Mission_1.hpp"
 #include "missions/story/Mission_manager_story.hpp"
 #include "missions/story/Story_opening.hpp"
 #include "missions/story/zorl_start.hpp"
@@ -12,6 +14,8 @@ void register_missions_classes() {
     r.add<Mission_manager_story>("Mission_manager_story");
     r.add<zorl_start>("zorl_start");
     r.add<Target_track>("Target_track");
+    r.add<Mission_0>("Mission_0");
+    r.add<Mission_1>("Mission_1");
     r.add<Story_opening>("Story_opening");
 }
 
