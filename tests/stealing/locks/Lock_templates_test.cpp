@@ -48,7 +48,7 @@ TEST(LockTemplates, EachMiniGameOpensPlaysAndLeaves) {
             EXPECT_EQ(hack->class_hack_pone_code.connection_state, 2);
             EXPECT_EQ(hack->class_hack_pone_code.text_try_count->text, "Tries: 6");
         }
-        InputDriver::key_tap(KeyCode::Escape);
+        InputDriver::key_tap(KeyCode::Backspace);
         fx.w.seconds(0.2f);
         if (game && game->get_component<Hacking>()) {
             // Leaving the code entry asks for the cable to be pulled out first.
