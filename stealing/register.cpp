@@ -5,6 +5,7 @@
 #include "stealing/locks/Breaking_lock.hpp"
 #include "stealing/locks/Breaking_scroll_lock.hpp"
 #include "stealing/locks/Hacking.hpp"
+#include "stealing/locks/Ray_trigger_breaking_lock.hpp"
 #include "stealing/run/Mission_stealing.hpp"
 #include "stealing/run/Ray_poiner.hpp"
 #include "stealing/run/Steal_noise.hpp"
@@ -22,6 +23,7 @@ void register_stealing_classes() {
     r.add<Breaking_lock>("Breaking_lock");
     r.add<Breaking_scroll_lock>("Breaking_scroll_lock");
     r.add<Hacking>("Hacking");
+    r.add<Ray_trigger_breaking_lock>("Ray_trigger_breaking_lock");
 }
 
 }  // namespace qn
