@@ -178,9 +178,8 @@ void Garbage_car::Start() {
 
     Template* t = Resources::load_template(kTruckTemplate);
     const Transform* at = car_finish_point.get();
-    GameObject* truck = t ? instantiate(t, at ? at->position() : Vec3{0, 0, 0},
-                                        at ? at->rotation() : Quat{1, 0, 0, 0})
-                          : nullptr;
+    GameObject* truck =
+        t ? instantiate(t, at ? at->position() : Vec3{0, 0, 0}, at ? at->rotation() : Quat{1, 0, 0, 0}) : nullptr;
     if (!truck) {
         log_error("Garbage_car: the truck '{}' could not be made; the shift does not start", kTruckTemplate);
         cur_step = kDeadStep;
@@ -284,9 +283,7 @@ void Garbage_car::popup(const Ref<Animator>& anim, const std::string& text) {
     a->Play("Play");
 }
 
-void Garbage_car::restart_clock(float extra) {
-    time_manager.StartTimer(true, time_manager.time_count + extra);
-}
+void Garbage_car::restart_clock(float extra) { time_manager.StartTimer(true, time_manager.time_count + extra); }
 
 void Garbage_car::leave_vehicle() {
     VehicleInputHub* h = input_hub.get();
@@ -418,9 +415,7 @@ void Garbage_car::Steps(int n) {
             break;
         }
         case 4:
-        case 6:
-            start_routine(Disable_garbage());
-            break;
+        case 6: start_routine(Disable_garbage()); break;
         case 5:
             GetRay(0);
             message_manager.cur_id_text = 4;
@@ -473,8 +468,7 @@ void Garbage_car::Steps(int n) {
             }
             start_routine(Time_gone_empty());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -572,8 +566,7 @@ Routine Garbage_car::Time_gone_empty() {
 
 void Garbage_car::put_back_containers() {
     for (Garbage_work_point& p : garbage_work_point) {
-        if (GameObject* c = p.container.get(); c && !c->transform()->parent())
-            c->transform()->set_parent(transform());
+        if (GameObject* c = p.container.get(); c && !c->transform()->parent()) c->transform()->set_parent(transform());
         add_mark(p.radar_target, false);
     }
 }
@@ -707,8 +700,7 @@ void Garbage_car::Update() {
         case 8:
             if (on_foot()) Steps(9);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

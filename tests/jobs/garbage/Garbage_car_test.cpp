@@ -78,7 +78,8 @@ struct GarbageWorld {
     }
     int active_points(Garbage_car* g) const {
         int n = 0;
-        for (const Garbage_work_point& p : g->garbage_work_point) n += p.parking_place && p.parking_place->active_self();
+        for (const Garbage_work_point& p : g->garbage_work_point)
+            n += p.parking_place && p.parking_place->active_self();
         return n;
     }
     int jobs() const {
