@@ -2,6 +2,9 @@
 
 #include "platform/engine/Binding.hpp"
 #include "stealing/dealer/Load_Steal_mission.hpp"
+#include "stealing/locks/Breaking_lock.hpp"
+#include "stealing/locks/Breaking_scroll_lock.hpp"
+#include "stealing/locks/Hacking.hpp"
 #include "stealing/run/Mission_stealing.hpp"
 #include "stealing/run/Ray_poiner.hpp"
 #include "stealing/run/Steal_noise.hpp"
@@ -16,6 +19,9 @@ void register_stealing_classes() {
     r.add<Ray_poiner>("Ray_poiner");
     r.add<Steal_noise>("Steal_noise");
     r.add<Warp_Room_stealing>("Warp_Room_stealing");
+    r.add<Breaking_lock>("Breaking_lock");
+    r.add<Breaking_scroll_lock>("Breaking_scroll_lock");
+    r.add<Hacking>("Hacking");
 }
 
 }  // namespace qn
