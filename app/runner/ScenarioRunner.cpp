@@ -10,6 +10,7 @@
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/input/Screen.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/math/Random.hpp"
@@ -20,7 +21,9 @@
 #include "platform/scene/AssetStore.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/PointerDispatcher.hpp"
+#include "platform/ui/UiService.hpp"
 #include "platform/ui/UiTap.hpp"
+#include "platform/window/LayoutCheck.hpp"
 #include "platform/window/Snapshot.hpp"
 
 #include <fmt/format.h>
@@ -139,6 +142,15 @@ Expectations (the first one that fails stops the script, exit status 1):
   expect clip PATH NAME              the clip last played by a source on the object (Play or one-shot)
   expect state PATH LAYER STATE      the current state of the object's animator on that layer (STATE
                                      or Layer.State)
+  expect layout [except PATH...] [over PATH...]
+                                     the UI as it stands, by its rectangles and the font's metrics:
+                                     shown texts and controls inside the screen, texts inside their
+                                     rectangles, no overlaps but a panel and what is on it (or the
+                                     parts of one control), a picture on a control without a label;
+                                     what an except PATH holds (marks that follow the world) may
+                                     overlap anything and pass the edge, an over PATH (a dialog over
+                                     the HUD) may lie over what it does not hold; one word per path;
+                                     lists each problem by object (needs a display, as screenshot)
 
 OP is one of == != < <= > >=. Numbers compare as 32-bit floats, == within 1e-4 (exactly for two
 whole numbers); flags, texts, none and objects compare with == and != only. A reference field
@@ -477,6 +489,7 @@ bool ScenarioRunner::execute(const ScriptCommand& c) {
                           go ? fmt::format("{} exists", shown(go)) : error);
         }
         case CommandKind::ExpectCall: return do_expect_call(c);
+        case CommandKind::ExpectLayout: return do_expect_layout(c);
         case CommandKind::ExpectParam: return do_expect_param(c);
         case CommandKind::ExpectLayer: {
             GameObject* go = object(c, c.path, kFailed);
@@ -598,6 +611,25 @@ bool ScenarioRunner::do_screenshot(const ScriptCommand& c) {
     std::string why;
     if (!snapshot_->write(*app_, c.name, &why)) return fail(c, kError, "screenshot: " + why);
     return true;
+}
+
+bool ScenarioRunner::do_expect_layout(const ScriptCommand& c) {
+    if (!snapshot_) snapshot_ = std::make_unique<Snapshot>();
+    std::string why;
+    FrameRenderer* renderer = snapshot_->renderer(&why);
+    if (!renderer) return fail(c, kError, "expect layout: " + why);
+    std::vector<const GameObject*> floating, over;
+    for (const ScriptValue& v : c.values) {
+        const GameObject* go = object(c, v.text, kError);
+        if (!go) return false;
+        (v.kind == ScriptValue::Kind::Object ? floating : over).push_back(go);
+    }
+    const std::vector<std::string> problems = LayoutCheck::run(app_->service<UiService>(), renderer->ui().font(),
+                                                               Screen::width(), Screen::height(), floating, over);
+    for (const std::string& p : problems) *err_ << "  " << p << "\n";
+    return expect(c, problems.empty(),
+                  fmt::format("the layout at {} x {} has {} problem(s), listed above", Screen::width(),
+                              Screen::height(), problems.size()));
 }
 
 bool ScenarioRunner::do_tap(const ScriptCommand& c) {

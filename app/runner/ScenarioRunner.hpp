@@ -86,6 +86,7 @@ class ScenarioRunner {
     bool do_input(const ScriptCommand& c);
     bool do_tap(const ScriptCommand& c);
     bool do_screenshot(const ScriptCommand& c);
+    bool do_expect_layout(const ScriptCommand& c);
     bool do_send(const ScriptCommand& c);
     bool do_call(const ScriptCommand& c);
     bool invoke(const ScriptCommand& c, size_t argc, nlohmann::json* result);

@@ -423,6 +423,26 @@ bool parse_expect(Tokens t, ScriptCommand& c, std::string& error) {
         c.name = rest.back().text;
         return true;
     }
+    if (what == "layout") {
+        // expect layout [except PATH...] [over PATH...]: each path one word (quoted when it holds blanks);
+        // an "over" path is kept as a text value, an "except" path as an object value.
+        c.kind = CommandKind::ExpectLayout;
+        const char* u = "expect layout [except PATH...] [over PATH...]";
+        ScriptValue::Kind list = ScriptValue::Kind::None;
+        for (const auto& t : rest) {
+            if (!t.quoted && (t.text == "except" || t.text == "over")) {
+                list = t.text == "except" ? ScriptValue::Kind::Object : ScriptValue::Kind::String;
+                continue;
+            }
+            if (list == ScriptValue::Kind::None) return usage_error(error, u);
+            ScriptValue v;
+            v.kind = list;
+            v.text = v.written = t.text;
+            c.values.push_back(v);
+        }
+        if (!rest.empty() && c.values.empty()) return usage_error(error, u);
+        return true;
+    }
     if (what == "log") {
         c.kind = CommandKind::ExpectLog;
         if (!rest.empty() && !rest[0].quoted && rest[0].text == "not") {

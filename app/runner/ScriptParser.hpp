@@ -96,6 +96,7 @@ enum class CommandKind {
     ExpectCall,
     ExpectParam,
     ExpectLayer,
+    ExpectLayout,
 };
 
 struct ScriptCommand {

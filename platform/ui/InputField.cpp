@@ -21,6 +21,7 @@ void InputField::bind(Binder<InputField>& b) {
     b.field("characterLimit", &InputField::character_limit);
     b.field("contentType", &InputField::content_type);
     b.field("textComponent", &InputField::text_component);
+    b.property("isFocused", &InputField::is_focused);
 }
 
 std::string InputField::validated(std::string t) const {

@@ -36,6 +36,10 @@ class InputField : public Selectable {
     // Types `t` and ends the edit. Nothing happens (false) while the field does not respond.
     bool submit_text(std::string t);
 
+    // While the player types into it (the window's text entry says so); its text shows a caret.
+    bool is_focused() const { return focused_; }
+    void set_focused(bool on) { focused_ = on; }
+
     // `t` as this field would take it.
     std::string validated(std::string t) const;
 
@@ -44,6 +48,7 @@ class InputField : public Selectable {
  private:
     void set(std::string t, bool notify);
     std::string text_;
+    bool focused_ = false;
 };
 
 }  // namespace qn

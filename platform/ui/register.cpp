@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/ScrollRect.hpp"
 #include "platform/ui/Slider.hpp"
+#include "platform/ui/StateVisibility.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/Toggle.hpp"
 #include "platform/ui/ToggleGroup.hpp"
@@ -39,6 +40,7 @@ void register_ui_classes() {
     r.add<Slider>("Slider");
     r.add<InputField>("InputField");
     r.add<ScrollRect>("ScrollRect");
+    r.add<StateVisibility>("StateVisibility");
     r.add<GridLayoutGroup>("GridLayoutGroup");
 }
 

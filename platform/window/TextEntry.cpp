@@ -19,6 +19,7 @@ void TextEntry::press(Vec2 screen) {
     if (field_) finish(true);
     if (!field || !field->is_active_and_enabled()) return;
     field_ = field;
+    field->set_focused(true);
     typed_ = before_ = field->text();
     SDL_StartTextInput();
 }
@@ -35,6 +36,7 @@ void TextEntry::finish(bool submit) {
     field_ = nullptr;
     SDL_StopTextInput();
     if (!f) return;
+    f->set_focused(false);
     if (submit) f->submit_text(typed_);
     else f->set_text_without_notify(before_);
 }

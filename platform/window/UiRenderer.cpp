@@ -4,6 +4,7 @@
 #include "platform/input/Screen.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/ui/InputField.hpp"
 #include "platform/ui/Outline.hpp"
 #include "platform/ui/RawImage.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -136,73 +137,39 @@ void UiRenderer::draw_image(const Image& img, const Frame& f, Color color) {
         triangle(f, centre, ray_to_edge(centre, angles[i]), ray_to_edge(centre, angles[i + 1]), uv, color);
 }
 
+bool UiRenderer::shows_caret(const Text& t) {
+    // A field's text is its own or a child's.
+    for (const Transform* tr = t.transform(); tr; tr = tr == t.transform() ? tr->parent() : nullptr)
+        if (auto* f = tr->game_object()->get_component<InputField>();
+            f && f->is_focused() && f->text_component.get() == &t)
+            return true;
+    return false;
+}
+
 void UiRenderer::draw_text(const Text& t, const Frame& f, Color color) {
-    if (t.text.empty() || !font_.valid()) return;
+    const bool caret = shows_caret(t);
+    if ((t.text.empty() && !caret) || !font_.valid()) return;
     const float width = glm::length(f.ex), height = glm::length(f.ey);
-    const RectTransform* rt = t.rect_transform();
-    const float local_w = rt ? rt->rect().width : width;
-    const float scale = local_w > 1e-6f ? width / local_w : 1.0f;
-    const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(t.font_size) * scale)), 1, 256);
     if (width < 1e-3f || height < 1e-3f) return;
     const Vec2 ax = f.ex / width, ay = f.ey / height;
-    const LineMetrics lm = font_.metrics(px);
-
-    // Lines: at each "\n", and before a word that would pass the right edge (unless the text overflows);
-    // a word longer than the line stays whole on a line of its own.
-    lines_.clear();
-    const bool wrap = t.horizontal_overflow == HorizontalWrapMode::Wrap;
-    const float space = font_.glyph(' ', px).advance;
-    auto measure = [&](std::string_view s) {
-        float w = 0;
-        for (size_t k = 0; k < s.size();) w += font_.glyph(next_utf8(s, k), px).advance;
-        return w;
-    };
-    std::string_view rest = t.text;
-    while (true) {
-        const size_t nl = rest.find('\n');
-        const std::string_view para = rest.substr(0, nl);
-        if (!wrap) {
-            lines_.emplace_back(para);
-        } else {
-            std::string line;
-            float lw = 0;
-            size_t p = 0;
-            while (p <= para.size()) {
-                size_t sp = para.find(' ', p);
-                if (sp == std::string_view::npos) sp = para.size();
-                const std::string_view word = para.substr(p, sp - p);
-                const float ww = measure(word);
-                if (line.empty() && lw == 0) {
-                    line = word, lw = ww;
-                } else if (lw + space + ww <= width + 0.5f) {
-                    line += ' ', line += word, lw += space + ww;
-                } else {
-                    lines_.push_back(std::move(line));
-                    line = word, lw = ww;
-                }
-                p = sp + 1;
-            }
-            lines_.push_back(std::move(line));
-        }
-        if (nl == std::string_view::npos) break;
-        rest = rest.substr(nl + 1);
-    }
+    layout_.build(font_, t, width);
+    const LineMetrics& lm = layout_.metrics;
 
     const int a = static_cast<int>(t.alignment);
     const int row = a / 3, column = a % 3;
-    const float block = lm.height * static_cast<float>(lines_.size() - 1) + lm.ascender + lm.descender;
     float top = height;
-    if (row == 1) top = (height + block) * 0.5f;
-    if (row == 2) top = block;
+    if (row == 1) top = (height + layout_.block) * 0.5f;
+    if (row == 2) top = layout_.block;
     use_texture(font_.texture());
-    float baseline = top - lm.ascender;
-    for (const std::string& l : lines_) {
-        const float lw = measure(l);
-        float pen = column == 0 ? 0 : column == 1 ? (width - lw) * 0.5f : width - lw;
+    float baseline = top - lm.ascender, pen = 0;
+    for (size_t i = 0; i < layout_.lines.size(); ++i) {
+        const std::string& l = layout_.lines[i];
+        const float lw = layout_.widths[i];
+        pen = column == 0 ? 0 : column == 1 ? (width - lw) * 0.5f : width - lw;
         pen = std::round(pen);
         const float base = std::round(baseline);
         for (size_t k = 0; k < l.size();) {
-            const Glyph g = font_.glyph(next_utf8(l, k), px);
+            const Glyph g = font_.glyph(next_utf8(l, k), layout_.px);
             if (g.width > 0 && g.height > 0) {
                 const float x0 = pen + static_cast<float>(g.left), y0 = base + static_cast<float>(g.top - g.height);
                 const Frame gf{f.origin + ax * x0 + ay * y0, ax * static_cast<float>(g.width), ay * static_cast<float>(g.height)};
@@ -212,6 +179,13 @@ void UiRenderer::draw_text(const Text& t, const Frame& f, Color color) {
         }
         baseline -= lm.height;
     }
+    if (!caret) return;
+    // The caret of the field being typed into: a bar after the last character, as tall as a line.
+    const float base = std::round(baseline + lm.height);
+    const float w = std::max(2.0f, static_cast<float>(layout_.px) / 12.0f);
+    const Frame cf{f.origin + ax * (pen + 1) + ay * (base - lm.descender), ax * w, ay * (lm.ascender + lm.descender)};
+    use_texture(textures_.white());
+    quad(cf, 0, 0, 1, 1, {0, 0, 1, 1}, color);
 }
 
 void UiRenderer::draw_graphic(const Graphic& g, Vec2 offset, Color color) {

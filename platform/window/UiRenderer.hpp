@@ -3,11 +3,13 @@
 // and in each the widgets in tree order (a parent before its children, siblings in order). Images show
 // their colour or sprite (filled kinds cut by their fill amount), raw images their texture, texts their
 // lines (font size at the canvas scale, colour, alignment, wrapping); an Outline on a graphic's object
-// draws four offset copies under it. Shown colours include fades and canvas-group alpha.
+// draws four offset copies under it; the field being typed into shows a caret. Shown colours include
+// fades and canvas-group alpha.
 #include "platform/math/Color.hpp"
 #include "platform/math/Types.hpp"
 #include "platform/window/FontAtlas.hpp"
 #include "platform/window/GlProgram.hpp"
+#include "platform/window/TextLayout.hpp"
 
 #include <string>
 #include <vector>
@@ -49,6 +51,7 @@ class UiRenderer {
     void draw_graphic(const Graphic& g, Vec2 offset, Color color);
     void draw_image(const Image& img, const Frame& f, Color color);
     void draw_text(const Text& t, const Frame& f, Color color);
+    static bool shows_caret(const Text& t);
     // A quad over the frame's part [s0, s1] x [t0, t1] with the matching part of `uv`.
     void quad(const Frame& f, float s0, float t0, float s1, float t1, Vec4 uv, Color c);
     void triangle(const Frame& f, Vec2 a, Vec2 b, Vec2 c, Vec4 uv, Color col);
@@ -62,7 +65,7 @@ class UiRenderer {
     GLuint vao_ = 0, vbo_ = 0;
     GLuint texture_ = 0;
     std::vector<Vertex> vertices_;
-    std::vector<std::string> lines_;
+    TextLayout layout_;
     int draw_calls_ = 0;
 };
 
