@@ -4,8 +4,6 @@
 
 namespace qn {
 
-void register_stealing_classes() {
-    [[maybe_unused]] auto& r = ClassRegistry::instance();
-}
+void register_stealing_classes() { [[maybe_unused]] auto& r = ClassRegistry::instance(); }
 
 }  // namespace qn
