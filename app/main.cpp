@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -54,18 +55,41 @@ void print_log(double game_time) {
     qn::log_capture::clear();
 }
 
+std::string save_file(const GameOptions& o) {
+    std::string save = o.save_path;
+    if (save.empty()) save = qn::Settings::get_string("save_path");
+    if (save.empty()) save = qn::PrefsStore::default_path();
+    return save;
+}
+
+// The window's place is kept in the save between runs.
+std::optional<qn::WindowPlace> kept_place(const qn::PrefsStore& prefs) {
+    if (!prefs.has_key("window_width") || !prefs.has_key("window_height")) return std::nullopt;
+    return qn::WindowPlace{.x = prefs.get_int("window_x"),
+                           .y = prefs.get_int("window_y"),
+                           .width = prefs.get_int("window_width"),
+                           .height = prefs.get_int("window_height"),
+                           .fullscreen = prefs.get_int("window_fullscreen") != 0};
+}
+
+void keep_place(qn::PrefsStore& prefs, const qn::WindowPlace& p) {
+    prefs.set_int("window_x", p.x);
+    prefs.set_int("window_y", p.y);
+    prefs.set_int("window_width", p.width);
+    prefs.set_int("window_height", p.height);
+    prefs.set_int("window_fullscreen", p.fullscreen ? 1 : 0);
+}
+
 // With a window the game follows the wall clock and draws each frame; without one it steps 1/60 s.
-int run_game(const GameOptions& o, qn::Window* window) {
+// `prefs` is the save, opened already when the window needed its kept place.
+int run_game(const GameOptions& o, qn::Window* window, std::unique_ptr<qn::PrefsStore> prefs) {
     qn::App app({.seed = o.seed, .echo_log = false});
     qn::register_platform_classes();
     qn::register_game_classes();
     // Nothing is drawn without a window, so nothing is culled either.
     if (!window) app.service<qn::RenderSystem>().set_tracks_visibility(false);
 
-    std::string save = o.save_path;
-    if (save.empty()) save = qn::Settings::get_string("save_path");
-    if (save.empty()) save = qn::PrefsStore::default_path();
-    app.set_prefs(qn::PrefsStore::open_file(save));
+    app.set_prefs(prefs ? std::move(prefs) : qn::PrefsStore::open_file(save_file(o)));
     std::printf("Quennel%s. Save: %s\n", window ? "" : ", headless", app.prefs().is_memory() ? "in memory (the file could not be used)"
                                                                          : app.prefs().path().c_str());
 
@@ -115,6 +139,7 @@ int run_game(const GameOptions& o, qn::Window* window) {
             std::this_thread::sleep_until(started + std::chrono::duration<double>(frames * static_cast<double>(kFrame)));
         }
     }
+    if (window) keep_place(app.prefs(), window->place());
     std::printf("Stopped after %lld frames, %.2f s of game time.\n", static_cast<long long>(frames), app.time());
     return 0;
 }
@@ -202,12 +227,22 @@ int run_main(int argc, char** argv) {
 
     // The game opens its window; where it cannot, the walk-through shows what it would have done.
     std::unique_ptr<qn::Window> window;
+    std::unique_ptr<qn::PrefsStore> prefs;
     if (!run->parsed() && !demo && !headless) {
         std::string why;
-        window = qn::Window::open({.width = qn::Settings::screen_width(), .height = qn::Settings::screen_height()}, &why);
+        // A size given on the command line is taken as it is; otherwise the kept place, else the display's.
+        const bool sized = std::any_of(overrides.begin(), overrides.end(), [](const std::string& o) {
+            return o.starts_with("screen_width=") || o.starts_with("screen_height=");
+        });
+        prefs = qn::PrefsStore::open_file(save_file(game));
+        qn::WindowOptions wo{.width = qn::Settings::screen_width(), .height = qn::Settings::screen_height()};
+        wo.fit_display = !sized;
+        if (!sized) wo.place = kept_place(*prefs);
+        window = qn::Window::open(wo, &why);
         // With a frame or time limit the headless game runs instead (CI, pipes).
         const bool limited = frames >= 0 || seconds >= 0;
         if (!window) {
+            prefs.reset();
             std::printf("No display found (%s): %s.\n", why.empty() ? "no window" : why.c_str(),
                         limited ? "running headless" : "playing the headless walk-through");
             std::fflush(stdout);
@@ -229,7 +264,7 @@ int run_main(int argc, char** argv) {
     }
     if (frames >= 0) game.frames = frames;
     if (seconds >= 0) game.seconds = seconds;
-    return run_game(game, window.get());
+    return run_game(game, window.get(), std::move(prefs));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/localization/Text_localizator.hpp"
 #include "core/maps/LookAtTargetController.hpp"
 #include "core/maps/Map_manager.hpp"
+#include "core/maps/Minimap_viewport.hpp"
 #include "core/maps/MoveMap.hpp"
 #include "core/maps/Radar_target.hpp"
 #include "core/maps/miniMapBorderUI.hpp"
@@ -28,6 +29,7 @@
 #include "core/purchase/Pointer_Buy_room.hpp"
 #include "core/radar/Radar.hpp"
 #include "core/radar/RadarTarget.hpp"
+#include "core/relays/Key_relay.hpp"
 #include "core/relays/Message_repeater.hpp"
 #include "core/relays/On_trigger_door.hpp"
 #include "core/relays/Pointer.hpp"
@@ -65,6 +67,7 @@ void register_core_classes() {
     r.add<UI_Rating>("UI_Rating");
     r.add<MobileDeskTop>("MobileDeskTop");
     r.add<Map_manager>("Map_manager");
+    r.add<Minimap_viewport>("Minimap_viewport");
     r.add<MoveMap>("MoveMap");
     r.add<miniMapBorderUI>("miniMapBorderUI");
     r.add<Pointer_Buy_room>("Pointer_Buy_room");
@@ -74,6 +77,7 @@ void register_core_classes() {
     r.add<WorkHider>("WorkHider");
     r.add<Timer_UI>("Timer_UI");
     r.add<Counter_UI>("Counter_UI");
+    r.add<Key_relay>("Key_relay");
     r.add<Message_repeater>("Message_repeater");
     r.add<Pointer>("Pointer");
     r.add<Pointer_enter_exit>("Pointer_enter_exit");

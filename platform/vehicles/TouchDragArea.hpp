@@ -16,6 +16,8 @@ class TouchDragArea : public Component,
     static void bind(Binder<TouchDragArea>& b);
 
     bool held() const { return pointer_ != kNoPointer; }
+    // The followed pointer is the mouse rather than a finger.
+    bool held_by_mouse() const { return pointer_ == kMousePointerId; }
     // The press began in this frame.
     bool pressed_this_frame() const;
     // Where the followed pointer is now (screen pixels); the last position once it lifted.

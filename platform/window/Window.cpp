@@ -41,7 +41,40 @@ bool shows_nothing() {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// The usable area of every display (the desktop less its panels and docks).
+std::vector<SDL_Rect> usable_areas() {
+    std::vector<SDL_Rect> areas;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back(r);
+    }
+    return areas;
+}
+
 }  // namespace
+
+void Window::fitted_size(int area_w, int area_h, int& width, int& height) {
+    area_w = std::max(1, area_w);
+    area_h = std::max(1, area_h);
+    // Whole steps of 16 x 9, so that the size is exactly 16:9 wherever the area allows.
+    const int steps = std::min(area_w / 16, area_h / 9);
+    if (steps > 0) {
+        width = steps * 16;
+        height = steps * 9;
+    } else {
+        width = area_w;
+        height = area_h;
+    }
+}
+
+bool Window::place_fits(const WindowPlace& p, const std::vector<SDL_Rect>& usable) {
+    constexpr int kLeast = 160;
+    if (p.width < kLeast || p.height < kLeast * 9 / 16) return false;
+    return std::any_of(usable.begin(), usable.end(), [&](const SDL_Rect& a) {
+        return p.x >= a.x && p.y >= a.y && p.x + p.width <= a.x + a.w && p.y + p.height <= a.y + a.h;
+    });
+}
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
     if (!o.hidden && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -61,8 +94,20 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
     std::unique_ptr<Window> w(new Window());
     w->hidden_ = o.hidden;
     const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
-                                  std::max(1, o.height), flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+    const std::vector<SDL_Rect> areas = o.hidden ? std::vector<SDL_Rect>{} : usable_areas();
+    const bool kept = o.place && place_fits(*o.place, areas);
+    if (kept) {
+        x = o.place->x;
+        y = o.place->y;
+        width = o.place->width;
+        height = o.place->height;
+    } else if (o.fit_display && !areas.empty()) {
+        fitted_size(areas[0].w, areas[0].h, width, height);
+        x = areas[0].x + (areas[0].w - width) / 2;
+        y = areas[0].y + (areas[0].h - height) / 2;
+    }
+    w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, std::max(1, width), std::max(1, height), flags);
     if (!w->window_) {
         if (why) *why = SDL_GetError();
         return nullptr;
@@ -81,7 +126,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* why) {
     }
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
-    if (!o.hidden) w->update_size();
+    if (!o.hidden) {
+        w->note_place();
+        if (kept && o.place->fullscreen) w->set_fullscreen(true);
+        w->update_size();
+    }
     // Text input (and the system's input method) only while an input field is edited.
     SDL_StopTextInput();
     return w;
@@ -110,6 +159,40 @@ void Window::update_size() {
 void Window::resize(int width, int height) {
     SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
     update_size();
+    note_place();
+}
+
+WindowPlace Window::place() const {
+    WindowPlace p = windowed_;
+    p.fullscreen = fullscreen();
+    return p;
+}
+
+bool Window::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::set_fullscreen(bool on) {
+    if (hidden_ || on == fullscreen()) return;
+    if (on) note_place();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log_warning("Window: cannot {} full screen: {}", on ? "enter" : "leave", SDL_GetError());
+        return;
+    }
+    // Without a window manager nothing gives the old size back.
+    if (!on && windowed_.width > 0) {
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    update_size();
+}
+
+void Window::note_place() {
+    if (hidden_ || fullscreen()) return;
+    WindowPlace p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    if (p.width > 0 && p.height > 0) windowed_ = p;
 }
 
 void Window::apply_cursor() {
@@ -127,7 +210,11 @@ bool Window::poll_events() {
         if (e.type == SDL_WINDOWEVENT && e.window.windowID == id()) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !hidden_) update_size();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) note_place();
         }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat &&
+            e.key.windowID == id())
+            set_fullscreen(!fullscreen());
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         // A hidden window stands for the screen the settings describe.

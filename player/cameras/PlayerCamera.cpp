@@ -1,16 +1,20 @@
 #include "player/cameras/PlayerCamera.hpp"
 
+#include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/input/Application.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/physics/Collider.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/ui/PointerDispatcher.hpp"
 #include "platform/vehicles/TouchDragArea.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qn {
@@ -50,9 +54,30 @@ float PlayerCamera::ClampAngle(float angle, float min, float max) {
 }
 
 float PlayerCamera::AdjustLineOfSight(Vec3 from, Vec3 direction) const {
+    // The player's own body and the triggers never hide the player.
+    const Transform* own = target.get();
+    float nearest = distance;
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(from, direction, distance, lineOfSightMask, QueryTriggerInteraction::Ignore)) {
+        const Transform* t = hit.collider ? hit.collider.get()->transform() : nullptr;
+        if (own && t && t->is_child_of(own)) continue;
+        nearest = std::min(nearest, hit.distance);
+    }
+    return nearest;
+}
+
+float PlayerCamera::clear_view_distance(Vec3 from, Vec3 direction, float wanted) const {
+    const Camera* c = cam.get();
+    const float near_plane = c ? c->nearClipPlane : 0.3f;
+    // The near plane's corners lie up to about 1.3 times its distance from the camera (16:9, 60 degrees).
+    const float reach = std::max(0.05f, near_plane * 1.4f);
+    const Transform* own = target.get();
     RaycastHit hit;
-    if (Physics::Raycast(from, direction, hit, distance, lineOfSightMask)) return hit.distance;
-    return distance;
+    if (!Physics::SphereCast(from, reach, direction, hit, wanted, lineOfSightMask, QueryTriggerInteraction::Ignore))
+        return wanted;
+    const Transform* t = hit.collider ? hit.collider.get()->transform() : nullptr;
+    if (own && t && t->is_child_of(own)) return wanted;
+    return std::clamp(hit.distance, 0.0f, wanted);
 }
 
 void PlayerCamera::Look_camera_forward() {
@@ -131,6 +156,8 @@ void PlayerCamera::LateUpdate() {
         }
         colour_buttons(target_yaw);
     }
+    // On the desktop the mouse turns the view while walking too: the keys alone could not steer it.
+    if (mode == VehicleInputHub::kKeyboard && !Application::is_editor()) mouse_look(now);
 
     if (h == 0 && v == 0 && now >= time_to_forward) {
         if (time_to_forward < 0) {
@@ -157,8 +184,36 @@ void PlayerCamera::LateUpdate() {
     targetPos = smooth_damp(targetPos, look, posVelocity_, smoothRotate, dt);
     Vec3 back = rotate(rotation, {0, 0, -1});
     float view = AdjustLineOfSight(targetPos + tgt->position(), back);
+    view = clear_view_distance(targetPos + tgt->position(), back, view);
     self->set_rotation(rotation);
     self->set_position(targetPos + tgt->position() + self->transform_direction({targetOffset.x, 0, 0.1f}) + back * view);
+}
+
+bool PlayerCamera::over_control(Vec2 screen) const {
+    const PointerDispatcher* pointers = App::current().find_service<PointerDispatcher>();
+    GameObject* hit = pointers ? pointers->raycast(screen) : nullptr;
+    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent()) {
+        for (const auto& c : t->game_object()->components()) {
+            if (dynamic_cast<const TouchDragArea*>(c.get())) return false;  // the look area is no control
+            if (dynamic_cast<const PointerDownHandler*>(c.get()) || dynamic_cast<const PointerClickHandler*>(c.get()) ||
+                dynamic_cast<const DragHandler*>(c.get()))
+                return true;
+        }
+    }
+    return false;
+}
+
+void PlayerCamera::mouse_look(float now) {
+    const Vec3 m = Input::mouse_position();
+    const bool pressed = Input::get_mouse_button_down(0) || Input::get_mouse_button_down(1);
+    if (Input::get_mouse_button_down(0)) mouse_look_ = !over_control({m.x, m.y});
+    if (!Input::get_mouse_button(0)) mouse_look_ = false;
+    // The press frame's travel is the way to the press point, not a drag.
+    if (!mouse_looking() || pressed) return;
+    // The desktop rule of the orbit camera, here for a drag: the turn follows the mouse's travel.
+    y -= input_y * ySpeed * 0.02f;
+    pos_cam += input_x * xSpeed * 0.02f;
+    if (input_x != 0 || input_y != 0) time_to_forward = now + add_time_to_forvard;
 }
 
 bool PlayerCamera::in_drag_area(Vec2 p) const {
@@ -171,16 +226,19 @@ void PlayerCamera::finger_drag(float now) {
     bool pressed = false;
     bool held = false;
     Vec2 pointer{0, 0};
+    // With a keyboard the mouse turns the view by its own rule (mouse_look); fingers keep this one.
+    const bool desktop = VehicleInputHub::current_control_mode() == VehicleInputHub::kKeyboard;
     if (TouchDragArea* area = drag_area.get()) {
-        pressed = area->pressed_this_frame();
-        held = area->held();
+        const bool by_mouse = desktop && area->held_by_mouse();
+        pressed = area->pressed_this_frame() && !by_mouse;
+        held = area->held() && !by_mouse;
         pointer = area->position();
     } else if (Input::touch_count() > 0) {
         Touch t = Input::get_touch(0);
         pointer = t.position;
         pressed = t.phase == TouchPhase::Began;
         held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-    } else {
+    } else if (!desktop) {
         Vec3 m = Input::mouse_position();
         pointer = {m.x, m.y};
         pressed = Input::get_mouse_button_down(0);

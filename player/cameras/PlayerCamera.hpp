@@ -1,9 +1,11 @@
 #pragma once
 // The third-person orbit camera of the player on foot, on the main-camera object. Its `target` is the
 // player's root: other features find the player through it. It drifts back behind the player after a
-// pause without input, re-centres on request, widens the view with speed and turns by a finger drag.
+// pause without input, re-centres on request, widens the view with speed and turns by a finger drag, or on
+// the desktop by a mouse drag that starts off the controls (or with the right button held).
 #include "core/hub/OrbitCameraLink.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/input/Input.hpp"
 
 #include <vector>
 
@@ -61,6 +63,11 @@ class PlayerCamera : public OrbitCameraLink {
     void Look_camera(float yaw, float pitch, float pause_to_forward);
     static float ClampAngle(float angle, float min, float max);
     float AdjustLineOfSight(Vec3 from, Vec3 direction) const;
+    // The view distance along `direction` that keeps the camera's near plane out of what the line of
+    // sight meets: a sphere of the near plane's reach, cast from the look point.
+    float clear_view_distance(Vec3 from, Vec3 direction, float wanted) const;
+    // The desktop mouse is turning the view this frame.
+    bool mouse_looking() const { return mouse_look_ || Input::get_mouse_button(1); }
 
     void Start() override;
     void LateUpdate() override;
@@ -68,6 +75,8 @@ class PlayerCamera : public OrbitCameraLink {
 
  private:
     void finger_drag(float now);
+    void mouse_look(float now);
+    bool over_control(Vec2 screen) const;
     void colour_buttons(float target_yaw);
     void set_color(const Ref<Image>& img, size_t index);
     bool in_drag_area(Vec2 p) const;
@@ -78,6 +87,7 @@ class PlayerCamera : public OrbitCameraLink {
     float ySmooth2Velocity_ = 0;
     Vec3 posVelocity_{0, 0, 0};
     float distanceVelocity_ = 0;
+    bool mouse_look_ = false;  // the left button was pressed off the controls and is held
 };
 
 }  // namespace qn

@@ -64,8 +64,16 @@ void ThirdPersonUserControl::Update() {
             }
         }
     }
+    if (isCanInput && VehicleInputHub::current_control_mode() == VehicleInputHub::kKeyboard) desktop_sprint();
     update_stamina(Time::delta_time());
     if (isCanInput) update_energy();
+}
+
+void ThirdPersonUserControl::desktop_sprint() {
+    // R is the run button held down: pressed again every frame, with the button's own refusals. (Left
+    // Shift keeps its walking pace.) A tired player sees the tired text once per press, not per frame.
+    if (!Input::get_key(KeyCode::R)) return;
+    if (Needs::amount_energy > Needs::kLowThreshold || Input::get_key_down(KeyCode::R)) Button_Add_Speed();
 }
 
 void ThirdPersonUserControl::update_stamina(float dt) {

@@ -48,6 +48,7 @@ class ThirdPersonUserControl : public Component {
 
  private:
     void update_stamina(float dt);
+    void desktop_sprint();
     void update_energy();
     void show_bar(bool on);
     void set_bar_color(size_t index);

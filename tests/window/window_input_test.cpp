@@ -200,3 +200,52 @@ TEST_F(DrawFixture, CityJoystickFollowsTheMouse) {
 }
 
 }  // namespace
+
+TEST(WindowPlaceRules, FirstSizeIsTheLargest16By9InsideTheUsableArea) {
+    struct Case {
+        int area_w, area_h, w, h;
+    };
+    const Case cases[] = {
+        {1280, 720, 1280, 720},   {1366, 768, 1360, 765},   {1280, 1024, 1280, 720},
+        {2560, 1080, 1920, 1080}, {1920, 1040, 1840, 1035}, {10, 10, 10, 10},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        Window::fitted_size(c.area_w, c.area_h, w, h);
+        EXPECT_EQ(w, c.w) << c.area_w << "x" << c.area_h;
+        EXPECT_EQ(h, c.h) << c.area_w << "x" << c.area_h;
+    }
+}
+
+TEST(WindowPlaceRules, AKeptPlaceIsTakenOnlyWhereItStillFits) {
+    const std::vector<SDL_Rect> two_displays{{0, 0, 1280, 720}, {1280, 0, 1920, 1080}};
+    struct Case {
+        const char* what;
+        WindowPlace place;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"on the first display", {100, 50, 960, 540}, true}, {"on the second display", {1400, 100, 1600, 900}, true},
+        {"astride both", {1000, 0, 800, 450}, false},        {"larger than any display", {0, 0, 2560, 1440}, false},
+        {"off every display", {-2000, 0, 640, 360}, false},  {"too small to use", {0, 0, 40, 20}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Window::place_fits(c.place, two_displays), c.fits) << c.what;
+}
+
+TEST_F(WindowFixture, F11TogglesFullScreenAndBackToTheWindowedSize) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window->id();
+    e.key.keysym.sym = SDLK_F11;
+    e.key.keysym.scancode = SDL_SCANCODE_F11;
+    push(e);
+    step(3);
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_TRUE(window->place().fullscreen);
+    EXPECT_EQ(window->place().width, 400);
+    push(e);
+    step(3);
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(window->width(), 400);
+    EXPECT_EQ(Screen::width(), 400);
+}

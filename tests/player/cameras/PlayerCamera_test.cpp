@@ -2,10 +2,15 @@
 #include "platform/engine/Settings.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/SphereCollider.hpp"
 #include "platform/register.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
 #include "player/cameras/AngarCamera.hpp"
 #include "player/cameras/PlayerCamera.hpp"
@@ -170,6 +175,75 @@ TEST(PlayerCameraView, DragLeavingTheAreaKeepsItsLastStepUntilLifted) {
     InputDriver::touch_end(0);
     w.seconds(1 / 60.f);
     EXPECT_EQ(w.orbit->cam_rot, (Vec2{0, 0}));
+}
+
+TEST(PlayerCameraView, DesktopMouseDragTurnsByItsLengthOffTheControls) {
+    struct Case {
+        const char* what;
+        Vec2 start;
+        int button;
+        bool on_control;
+        float turn;  // degrees for 75 px: 0.1 axis units a pixel, x 150 x 0.02
+    };
+    const Case cases[] = {
+        {"left half", {500, 300}, 0, false, 22.5f},
+        {"top of the right half", {1500, 900}, 0, false, 22.5f},
+        {"started on a button", {500, 300}, 0, true, 0},
+        {"right button, over a button too", {500, 300}, 1, true, 22.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrbitWorld w;
+        if (c.on_control) {
+            GameObject* canvas = w.app.create_object_with_transform("Canvas", ClassRegistry::of<RectTransform>());
+            canvas->add_component<Canvas>();
+            GameObject* b =
+                w.app.create_object_with_transform("Button", ClassRegistry::of<RectTransform>(), canvas->transform());
+            static_cast<RectTransform*>(b->transform())->set_size_delta({400, 200});
+            b->add_component<Image>();
+            b->add_component<Button>();
+            b->transform()->set_position({c.start, 0});
+        }
+        InputDriver::set_mouse_position(c.start);
+        w.seconds(1 / 60.f);
+        InputDriver::mouse_button_down(c.button);
+        w.seconds(1 / 60.f);
+        const float before = w.orbit->pos_cam;
+        // The same 75 px in uneven steps: the turn follows the length, not the pace.
+        float x = c.start.x;
+        for (float step : {5.0f, 30.0f, 10.0f, 30.0f}) {
+            x += step;
+            InputDriver::set_mouse_position({x, c.start.y});
+            w.seconds(1 / 60.f);
+        }
+        EXPECT_NEAR(w.orbit->pos_cam - before, c.turn, 0.3f);
+        InputDriver::mouse_button_up(c.button);
+        w.seconds(1 / 60.f);
+        EXPECT_FALSE(w.orbit->mouse_looking());
+    }
+}
+
+TEST(PlayerCameraView, PullsInBeforeAWallAndPastTheTargetsOwnBody) {
+    for (bool wall : {false, true}) {
+        SCOPED_TRACE(wall ? "a wall 1.4 m behind" : "open ground");
+        OrbitWorld w;
+        w.orbit->lineOfSightMask = -1;
+        if (wall) {
+            GameObject* g = w.app.create_object("Wall");
+            g->add_component<BoxCollider>()->set_size({20, 20, 0.2f});
+            g->transform()->set_position({0, 0, -1.5f});
+        }
+        w.orbit->Look_camera(0, 0, 100);
+        w.seconds(2);
+        const float z = w.camera->transform()->position().z;
+        if (wall) {
+            // The near plane (0.3 m) stays on this side of the face at -1.4.
+            EXPECT_GT(z, -1.4f + 0.3f);
+            EXPECT_LT(z, -0.5f);
+        } else {
+            EXPECT_NEAR(z, -2.5f + 0.1f, 0.05f);
+        }
+    }
 }
 
 TEST(PlayerCameraView, ClampAngleWrapsOnceThenClamps) {

@@ -183,6 +183,7 @@ TEST(PlayerInput, ModifierKeysAndDiagonals) {
     const Case cases[] = {
         {"straight", 0, 1, KeyCode::None, 0.95f},
         {"left shift walks", 0, 1, KeyCode::LeftShift, 0.475f},
+        {"R (the run key) does not slow", 0, 1, KeyCode::R, 0.95f},
         {"diagonal", 1, 1, KeyCode::None, 0.95f * std::sqrt(2.0f)},
     };
     for (const Case& c : cases) {
@@ -196,6 +197,26 @@ TEST(PlayerInput, ModifierKeysAndDiagonals) {
         // Move cuts anything longer than 1.
         EXPECT_LE(std::abs(w.character->forward_amount()), 1.0f + 1e-5f);
     }
+}
+
+TEST(PlayerInput, RunKeyHeldSprintsUntilStaminaRunsOut) {
+    {
+        PlayerWorld w;
+        InputDriver::set_axis("Vertical", 1);
+        w.seconds(0.3f);
+        InputDriver::key_down(KeyCode::R);
+        w.seconds(0.5f);
+        EXPECT_NEAR(w.control->run_value, 1.2f, 0.02f);
+        EXPECT_LT(w.control->fatigue_value, 0.8f);
+        // Out of breath the key is refused like the button, however long it is held.
+        w.seconds(2.5f);
+        EXPECT_LT(w.control->run_value, 1.0f);
+    }
+    // Standing still, the key does nothing.
+    PlayerWorld still;
+    InputDriver::key_down(KeyCode::R);
+    still.seconds(0.5f);
+    EXPECT_LE(still.control->run_value, 1.0f);
 }
 
 TEST(PlayerInput, JumpsOnlyFromGroundedAndNotWhileCrouching) {
