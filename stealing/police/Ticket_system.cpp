@@ -102,7 +102,10 @@ void Ticket_system::Take_Ticket(int id_taker) {
 void Ticket_system::Event_anim(int id_anim) {
     if (id_anim != 2) return;
     // An escape with no turn held (the grab was not the queue's) hands nothing on.
-    if (!valid_index(cur_id_interaction_ticket)) return;
+    if (!valid_index(cur_id_interaction_ticket)) {
+        log_warning("Ticket_system '{}': an escape with no turn held; the queue stays as it is", object_name());
+        return;
+    }
     tickets.erase(tickets.begin() + cur_id_interaction_ticket);
     cur_id_interaction_ticket = -1;
     drop_gone();

@@ -172,6 +172,9 @@ void Wasted::ExitWasted() {
     Rigidbody* bike_body = nullptr;
     if (drive && drive->bikeComponents && drive->playerBikeStatus != DriveVehicle::PlayerBikeStatus::Idle)
         bike_body = drive->bikeComponents->game_object()->get_component<Rigidbody>();
+    if (const Animator* a = player ? player->get_component<Animator>() : nullptr;
+        a && (a->GetBool("DriveCar") || a->GetBool("DriveBike")))
+        log_info("Wasted: the player is taken out of his vehicle and let go on foot");
     if (drive) drive->SetGetOutFromCar();
     if (bike_body) bike_body->set_is_kinematic(false);
     if (hub && hub->mapGenerator_cars) hub->mapGenerator_cars->HideAll(false);
