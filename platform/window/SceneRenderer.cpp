@@ -4,6 +4,7 @@
 #include "platform/engine/Transform.hpp"
 #include "platform/input/Screen.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/GrayscaleEffect.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
@@ -62,6 +63,7 @@ in vec4 v_color;
 in vec3 v_world;
 in vec3 v_normal;
 uniform sampler2D u_tex;
+uniform bool u_gray;
 uniform bool u_lit;
 uniform vec3 u_emission;
 uniform vec3 u_ambient;
@@ -122,7 +124,10 @@ void main() {
             light += fade * max(dot(n, l), 0.0) * u_lamp_color[i].rgb;
         }
     }
-    o_color = vec4(c.rgb * light + u_emission, c.a);
+    vec3 rgb = c.rgb * light + u_emission;
+    // In grey while the camera carries an enabled grayscale effect.
+    if (u_gray) rgb = vec3(dot(rgb, vec3(0.299, 0.587, 0.114)));
+    o_color = vec4(rgb, c.a);
 }
 )";
 
@@ -157,6 +162,7 @@ size_t SceneRenderer::KeyHash::operator()(const BatchKey& k) const {
 SceneRenderer::SceneRenderer(TextureCache& textures) : textures_(textures), program_(kVertex, kFragment) {
     u_view_proj_ = program_.uniform("u_view_proj");
     u_tex_ = program_.uniform("u_tex");
+    u_gray_ = program_.uniform("u_gray");
     u_lit_ = program_.uniform("u_lit");
     u_ambient_ = program_.uniform("u_ambient");
     u_light_count_ = program_.uniform("u_light_count");
@@ -334,7 +340,7 @@ void SceneRenderer::collect(RenderSystem& rs, const Camera& cam, const Mat4& vie
     }
 }
 
-void SceneRenderer::submit(const Mat4& view_proj) {
+void SceneRenderer::submit(const Mat4& view_proj, bool gray) {
     upload_.clear();
     for (const Batch& b : batches_) upload_.insert(upload_.end(), b.items.begin(), b.items.end());
     if (upload_.empty()) return;
@@ -349,6 +355,7 @@ void SceneRenderer::submit(const Mat4& view_proj) {
     program_.use();
     glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform1i(u_tex_, 0);
+    glUniform1i(u_gray_, gray ? 1 : 0);
     glUniform1i(u_shadow_, 1);
     glActiveTexture(GL_TEXTURE0);
 
@@ -587,7 +594,8 @@ void SceneRenderer::draw_camera(RenderSystem& rs, const Camera& cam, GLuint scre
     // A negative orthographic size mirrors the picture, and so the way triangles wind.
     glFrontFace(cam.orthographic && cam.orthographicSize < 0 ? GL_CW : GL_CCW);
     glCullFace(GL_BACK);
-    submit(view_proj);
+    const GrayscaleEffect* gray = cam.game_object()->get_component<GrayscaleEffect>();
+    submit(view_proj, gray && gray->enabled());
     glFrontFace(GL_CCW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

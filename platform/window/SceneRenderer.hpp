@@ -96,7 +96,7 @@ class SceneRenderer {
     void collect(RenderSystem& rs, const Camera& cam, const Mat4& view_proj);
     Batch& batch(const BatchKey& key, const Mesh* mesh);
     GpuMesh& gpu_mesh(const Mesh* m);
-    void submit(const Mat4& view_proj);
+    void submit(const Mat4& view_proj, bool gray);
     // The lamps in the camera's view, nearest first, into the program's uniforms.
     void set_lamps(RenderSystem& rs, const Camera& cam, const Mat4& view_proj);
     // The first directional light that casts shadows, or none.
@@ -106,7 +106,7 @@ class SceneRenderer {
 
     TextureCache& textures_;
     GlProgram program_;
-    GLint u_view_proj_ = -1, u_tex_ = -1, u_lit_ = -1, u_ambient_ = -1, u_light_count_ = -1, u_light_dir_ = -1,
+    GLint u_view_proj_ = -1, u_tex_ = -1, u_gray_ = -1, u_lit_ = -1, u_ambient_ = -1, u_light_count_ = -1, u_light_dir_ = -1,
           u_light_color_ = -1, u_emission_ = -1, u_lamp_count_ = -1, u_lamp_pos_ = -1, u_lamp_color_ = -1,
           u_lamp_dir_ = -1, u_shadow_light_ = -1, u_shadow_taps_ = -1, u_shadow_texel_ = -1, u_shadow_normal_bias_ = -1,
           u_shadow_matrix_ = -1, u_shadow_ = -1;
