@@ -88,6 +88,8 @@ int run_game(const GameOptions& o, qn::Window* window, std::unique_ptr<qn::Prefs
     qn::register_game_classes();
     // Nothing is drawn without a window, so nothing is culled either.
     if (!window) app.service<qn::RenderSystem>().set_tracks_visibility(false);
+    // The game in its window is heard too, unless the settings say otherwise.
+    if (window && !qn::Settings::find("sound_device")) qn::Settings::set("sound_device", 1);
 
     app.set_prefs(prefs ? std::move(prefs) : qn::PrefsStore::open_file(save_file(o)));
     std::printf("Quennel%s. Save: %s\n", window ? "" : ", headless", app.prefs().is_memory() ? "in memory (the file could not be used)"

@@ -2,6 +2,7 @@
 // with the streamed city around the player, the city HUD's UI alone, and a grid of houses of growing
 // size to show that draw calls follow the kinds of things in view, not their number.
 #include "app/register.hpp"
+#include "core/hub/UI_element.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/register.hpp"
@@ -29,6 +30,12 @@ double median_ms(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2] * 1000.0;
+}
+
+double p99_ms(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)] * 1000.0;
 }
 
 struct City {
@@ -70,9 +77,18 @@ struct City {
     }
 };
 
-void BM_CityFrame(benchmark::State& state) {
+// The player's view by day (the sun's shadows at the quality given: 0 none, 2 the default) and at
+// night (the street lamps lit, the sun too low to cast).
+void city_frame(benchmark::State& state, bool night) {
+    Settings::set("shadow_quality", static_cast<int>(state.range(0)));
     City city;
     if (!city.open(state)) return;
+    if (night) {
+        // The clock turns 23:00 at once; the lamps look at it within 3 s, the sky fades over 20.
+        UI_element::time_world_h = 22;
+        UI_element::time_world_m = 58.5f;
+        city.app->run_frames(1500);
+    }
     std::vector<double> times;
     for (auto _ : state) {
         city.app->step();
@@ -85,11 +101,20 @@ void BM_CityFrame(benchmark::State& state) {
         state.SetIterationTime(dt);
     }
     state.counters["median_ms"] = median_ms(times);
+    state.counters["p99_ms"] = p99_ms(times);
     state.counters["draw_calls"] = city.renderer->scene_stats().draw_calls + city.renderer->ui_draw_calls();
     state.counters["world_draw_calls"] = city.renderer->scene_stats().draw_calls;
+    state.counters["shadow_draw_calls"] = city.renderer->scene_stats().shadow_draw_calls;
+    state.counters["lamps"] = city.renderer->scene_stats().lamps;
     state.counters["instances"] = city.renderer->scene_stats().instances;
+    Settings::reset();
 }
-BENCHMARK(BM_CityFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+
+void BM_CityFrame(benchmark::State& state) { city_frame(state, false); }
+BENCHMARK(BM_CityFrame)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+
+void BM_CityNightFrame(benchmark::State& state) { city_frame(state, true); }
+BENCHMARK(BM_CityNightFrame)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 
 void BM_CityHudUiFrame(benchmark::State& state) {
     City city;

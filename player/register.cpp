@@ -13,6 +13,7 @@
 #include "player/carrying/Plant_place.hpp"
 #include "player/carrying/Pull_up_object.hpp"
 #include "player/clothing/Body_part.hpp"
+#include "player/clothing/Figure.hpp"
 #include "player/clothing/Player_body.hpp"
 #include "player/entry/DriveVehicle.hpp"
 #include "player/forklift/ForkLift.hpp"
@@ -72,6 +73,7 @@ void register_player_classes() {
     // Clothing.
     r.add<Player_body>("Player_body");
     r.add<Body_part>("Body_part");
+    r.add<Figure>("Figure");
     // The garage and the car shop.
     r.add<garage>("garage");
     r.add<warp_car_shop>("warp_car_shop");

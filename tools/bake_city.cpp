@@ -72,7 +72,20 @@ Json models_of(const TypeShape& t) {
     if (name == "Tree")
         return Json::array({model("Trunk", "Cylinder", {0, h * 0.25f, 0}, {0.3f, h * 0.25f, 0.3f}, "Tree_trunk"),
                             model("Crown", "Sphere", {0, h * 0.7f, 0}, {2.5f, h * 0.5f, 2.5f}, "Tree_crown")});
-    if (name == "Lamp") return Json::array({model("Post", "Cylinder", {0, h / 2, 0}, {t.size.x, h / 2, t.size.z}, "Lamp")});
+    if (name == "Lamp")
+        return Json::array({model("Post", "Cylinder", {0, h / 2, 0}, {t.size.x, h / 2, t.size.z}, "Lamp"),
+                            model("Head", "Box", {0, h + 0.1f, 0}, {0.7f, 0.2f, 0.7f}, "Lamp"),
+                            model("Bulb", "Sphere", {0, round2(h - 0.15f), 0}, {0.45f, 0.3f, 0.45f}, "Lamp_bulb")});
+    if (name.rfind("Parked_car", 0) == 0) {
+        // A body that dents (its blend shapes) under a cabin.
+        Json body = model("Body", "Box", {0, round2(h * 0.28f), 0}, {t.size.x, round2(h * 0.5f), t.size.z}, name);
+        body["components"][0]["type"] = "SkinnedMeshRenderer";
+        body["components"][0]["fields"]["mesh"] = "Car_body";
+        body["components"][0]["fields"]["blendShapeNames"] =
+            Json::array({"Front", "Front_crumple", "Left", "Right", "Rear", "Rear_crumple"});
+        return Json::array({body, model("Cabin", "Box", {0, round2(h * 0.75f), round2(-t.size.z * 0.05f)},
+                                        {round2(t.size.x * 0.9f), round2(h * 0.45f), round2(t.size.z * 0.5f)}, name)});
+    }
     return Json::array({model("Model", "Box", {0, round2(h / 2), 0}, t.size, name)});
 }
 
@@ -80,15 +93,26 @@ Json template_of(const TypeShape& t, int layer) {
     Json components = Json::array({Json{{"type", "BoxCollider"},
                                         {"fields", {{"center", vec({0, round2(t.size.y / 2), 0})}, {"size", vec(t.size)}}}}});
     Json children = models_of(t);
+    if (std::string(t.name).rfind("Parked_car", 0) == 0)
+        components.push_back(Json{{"type", "Deformation"},
+                                  {"fields",
+                                   {{"type", 0},
+                                    {"deform_skin", {{"ref", "./Body"}, {"component", "SkinnedMeshRenderer"}}},
+                                    {"deformation_value", 25}}}});
     if (std::string(t.name) == "Lamp") {
         // The lamp's light comes on after dark, by the world clock.
         components.push_back(Json{{"type", "Enabler_lights"}, {"fields", {{"disable_object", {{"ref", "./Night_light"}}}}}});
-        children.push_back(Json{{"name", "Night_light"},
-                                {"active", false},
-                                {"transform", {{"position", vec({0, round2(t.size.y - 0.2f), 0})}}},
-                                {"components", Json::array({Json{{"type", "Light"},
-                                                                 {"fields", {{"type", 2}, {"color", Json::array({1, 0.85, 0.6, 1})},
-                                                                             {"intensity", 1.2}, {"range", 12}}}}})}});
+        children.push_back(Json{
+            {"name", "Night_light"},
+            {"active", false},
+            {"transform", {{"position", vec({0, round2(t.size.y - 0.2f), 0})}}},
+            {"components",
+             Json::array({Json{
+                 {"type", "Light"},
+                 {"fields",
+                  {{"type", 2}, {"color", Json::array({1, 0.85, 0.6, 1})}, {"intensity", 1.2}, {"range", 12}}}}})},
+            // The bulb glows while the light is on.
+            {"children", Json::array({model("Glow", "Sphere", {0, 0.05f, 0}, {0.5f, 0.34f, 0.5f}, "Lamp_glow")})}});
     }
     return Json{{"type", "Template"},
                 {"object", {{"name", t.name}, {"layer", layer}, {"components", std::move(components)}, {"children", std::move(children)}}}};

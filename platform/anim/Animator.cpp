@@ -126,6 +126,11 @@ const Animator::Param* Animator::param(std::string_view name, PT type, const cha
     return &params_[i];
 }
 
+bool Animator::has_parameter(std::string_view name) const {
+    const AnimatorController* c = ctrl();
+    return c && c->find_parameter(name) >= 0;
+}
+
 Animator::Param* Animator::param(std::string_view name, PT type, const char* call) {
     return const_cast<Param*>(static_cast<const Animator*>(this)->param(name, type, call));
 }

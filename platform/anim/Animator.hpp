@@ -97,6 +97,9 @@ class Animator : public Component {
     void ResetTrigger(std::string_view name);
     bool GetTrigger(std::string_view name) const;
 
+    // Whether the controller has a parameter of that name (asked quietly, unlike the getters).
+    bool has_parameter(std::string_view name) const;
+
     int layerCount() const;
     std::string GetLayerName(int layer) const;
     int GetLayerIndex(std::string_view name) const;

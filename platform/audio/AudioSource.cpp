@@ -67,6 +67,8 @@ void AudioSource::Play() {
     playing_ = true;
     paused_ = false;
     playing_length_ = c->length;
+    playing_clip_ = c;
+    voice_id_ = next_voice_id();
     position_ = 0;
     AudioLog::add({object_name(), c->name, AudioPlayKind::Play, Time::unscaled_time(), volume01(volume)});
 }
@@ -78,9 +80,14 @@ void AudioSource::PlayOneShot(AudioClip* one_shot, float volume_scale) {
     }
     if (!can_play("PlayOneShot")) return;
     if (one_shots_.size() >= kMaxOneShots) one_shots_.erase(one_shots_.begin());
-    one_shots_.push_back({one_shot->length, 0});
     const float scale = std::isfinite(volume_scale) && volume_scale > 0 ? volume_scale : 0.0f;
+    one_shots_.push_back({one_shot->length, 0, next_voice_id(), one_shot, scale});
     AudioLog::add({object_name(), one_shot->name, AudioPlayKind::OneShot, Time::unscaled_time(), volume01(volume) * scale});
+}
+
+uint64_t AudioSource::next_voice_id() {
+    static uint64_t id = 0;
+    return ++id;
 }
 
 void AudioSource::Stop() {

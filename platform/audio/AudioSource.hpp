@@ -6,6 +6,7 @@
 #include "platform/audio/AudioClip.hpp"
 #include "platform/engine/Component.hpp"
 
+#include <cstdint>
 #include <vector>
 
 namespace qn {
@@ -51,6 +52,9 @@ class AudioSource : public Component {
     struct Voice {
         float length = 0;
         double position = 0;
+        uint64_t id = 0;  // what the sound device knows the voice by
+        Ref<AudioClip> clip;
+        float scale = 1;
     };
     static constexpr size_t kMaxOneShots = 32;
 
@@ -58,6 +62,10 @@ class AudioSource : public Component {
     float effective_pitch();
 
     friend class AudioSystem;
+    friend class AudioDevice;
+    static uint64_t next_voice_id();
+    Ref<AudioClip> playing_clip_;
+    uint64_t voice_id_ = 0;
     AudioSystem* system_ = nullptr;
     int system_slot_ = -1;
     bool playing_ = false;

@@ -1,7 +1,9 @@
 #include "platform/audio/AudioSystem.hpp"
 
+#include "platform/audio/AudioListener.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
+#include "platform/engine/Settings.hpp"
 
 #include <algorithm>
 
@@ -21,6 +23,14 @@ void AudioSystem::remove(AudioSource* s) {
     ++holes_;
 }
 
+void AudioSystem::add_listener(AudioListener* l) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+
+void AudioSystem::remove_listener(AudioListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
 void AudioSystem::begin_frame() {
     if (holes_ > 0) {
         sources_.erase(std::remove(sources_.begin(), sources_.end(), nullptr), sources_.end());
@@ -29,6 +39,11 @@ void AudioSystem::begin_frame() {
     }
     const float dt = App::current().unscaled_delta_time();
     for (AudioSource* s : sources_) s->advance(dt);
+    if (!device_tried_ && Settings::get_int("sound_device", 0) != 0) {
+        device_tried_ = true;
+        device_ = std::make_unique<AudioDevice>();
+    }
+    if (device_) device_->update(sources_, listeners_.empty() ? nullptr : listeners_.back()->transform());
 }
 
 }  // namespace qn

@@ -59,6 +59,9 @@ const Rule* rule_for(std::string_view key) {
         {"layers", {Rule::Table}},
         {"max_objects_per_load", {Rule::Whole, 1, 100000000}},
         {"max_components_per_object", {Rule::Whole, 1, 100000000}},
+        {"shadow_quality", {Rule::Whole, 0, 3}},
+        {"sound_device", {Rule::Whole, 0, 1}},
+        {"system_sounds_dir", {Rule::Text}},
     };
     auto it = rules.find(key);
     return it == rules.end() ? nullptr : &it->second;

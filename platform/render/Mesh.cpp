@@ -145,6 +145,11 @@ void Mesh::add_triangle(uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
     indices.insert(indices.end(), {a, b, c});
 }
 
+uint64_t Mesh::next_version() {
+    static uint64_t v = 0;
+    return ++v;
+}
+
 void Mesh::compute_bounds() {
     if (vertices.empty()) return;
     Vec3 lo = vertices[0].position, hi = lo;

@@ -29,6 +29,10 @@ class Mesh {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
     Bounds bounds;
+    // Changes whenever the vertices are rebuilt (a dented copy), so that drawing uploads them again;
+    // unique across meshes.
+    uint64_t version = next_version();
+    static uint64_t next_version();
 
     // Built once per process and shared; none for PrimitiveType::None.
     static const Mesh* primitive(PrimitiveType type);

@@ -274,18 +274,16 @@ void RenderSystem::tell(GameObject* go, bool visible) {
 }
 
 void RenderSystem::candidates(const Camera& cam, std::vector<Renderer*>& out) const {
+    candidates_in(view_box(cam), out);
+}
+
+void RenderSystem::candidates_in(const Bounds& area, std::vector<Renderer*>& out) const {
     out.clear();
-    const Bounds area = view_box(cam);
-    if (std::isfinite(area.size.x + area.size.y + area.size.z)) {
-        grid_.visit(area, [&](const Bounds&, const std::vector<Renderer*>& members) {
-            out.insert(out.end(), members.begin(), members.end());
-        });
-    } else {
-        grid_.visit(Bounds{{0, 0, 0}, {1e30f, 1e30f, 1e30f}},
-                    [&](const Bounds&, const std::vector<Renderer*>& members) {
-                        out.insert(out.end(), members.begin(), members.end());
-                    });
-    }
+    const auto take = [&](const Bounds&, const std::vector<Renderer*>& members) {
+        out.insert(out.end(), members.begin(), members.end());
+    };
+    if (std::isfinite(area.size.x + area.size.y + area.size.z)) grid_.visit(area, take);
+    else grid_.visit(Bounds{{0, 0, 0}, {1e30f, 1e30f, 1e30f}}, take);
     out.insert(out.end(), loose_.begin(), loose_.end());
 }
 

@@ -57,6 +57,8 @@ class RenderSystem : public Service, private TransformWatcher {
     // The renderers that may lie in `cam`'s view (the grid's columns it reaches and every loose one),
     // as of this frame's render phase; what is not among them is outside the view.
     void candidates(const Camera& cam, std::vector<Renderer*>& out) const;
+    // The same for a box of the world (what may cast a shadow into the view).
+    void candidates_in(const Bounds& area, std::vector<Renderer*>& out) const;
 
     // On by default; off, the render phase culls nothing and tells no renderer's object anything.
     void set_tracks_visibility(bool on);

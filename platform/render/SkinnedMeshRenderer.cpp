@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/log/Log.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qn {
@@ -11,6 +12,40 @@ void SkinnedMeshRenderer::bind(Binder<SkinnedMeshRenderer>& b) {
     b.inherit<Renderer>()
         .field("blendShapeNames", &SkinnedMeshRenderer::blendShapeNames)
         .field("blendShapeWeights", &SkinnedMeshRenderer::blendShapeWeights);
+    b.property<std::string>(
+        "mesh", [](const SkinnedMeshRenderer& r) { return r.mesh_name_; },
+        [](SkinnedMeshRenderer& r, std::string name) { r.set_mesh(name); });
+    b.op("SetBlendShapeWeight", &SkinnedMeshRenderer::SetBlendShapeWeight);
+    b.op("GetBlendShapeWeight", &SkinnedMeshRenderer::GetBlendShapeWeight);
+}
+
+void SkinnedMeshRenderer::set_mesh(std::string_view name) {
+    shapes_ = BlendShapeMesh::named(name);
+    mesh_name_ = shapes_ ? std::string(name) : std::string();
+    bent_.reset();
+    if (!shapes_ && !name.empty())
+        log_error("SkinnedMeshRenderer: no deformable mesh named '{}' (Car_body, Street_light)", name);
+}
+
+const Mesh* SkinnedMeshRenderer::mesh() const {
+    if (!shapes_) return nullptr;
+    const size_t n = std::min(blendShapeWeights.size(), shapes_->shapes.size());
+    bool bent = false;
+    for (size_t i = 0; i < n; ++i) bent |= std::isfinite(blendShapeWeights[i]) && blendShapeWeights[i] != 0;
+    if (!bent) return &shapes_->base;
+    const std::vector<float> now(blendShapeWeights.begin(), blendShapeWeights.begin() + static_cast<std::ptrdiff_t>(n));
+    if (!bent_ || now != bent_weights_) {
+        if (!bent_) bent_ = std::make_unique<Mesh>();
+        shapes_->blend(now, *bent_);
+        bent_weights_ = now;
+    }
+    return bent_.get();
+}
+
+Bounds SkinnedMeshRenderer::local_bounds() const {
+    if (bounds_.size != Vec3{0, 0, 0} || !shapes_) return bounds_;
+    // The undented box: dents only push inward, so it still holds the bent mesh.
+    return shapes_->base.bounds;
 }
 
 int SkinnedMeshRenderer::blend_shape_count() const {

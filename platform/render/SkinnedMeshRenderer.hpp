@@ -1,8 +1,13 @@
 #pragma once
 // A renderer of a deformable mesh with blend shapes, named in scene data ("blendShapeNames") and
-// weighted by index. Weights are not clamped (the game uses negative ones).
+// weighted by index. Weights are not clamped (the game uses negative ones). Its "mesh", when scene
+// data names one of the deformable meshes built in code ("Car_body", "Street_light"), is drawn with
+// the weights applied to that mesh's shapes in order; without one nothing is drawn (a figure's own
+// parts show it).
+#include "platform/render/BlendShapeMesh.hpp"
 #include "platform/render/Renderer.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +29,21 @@ class SkinnedMeshRenderer : public Renderer {
     std::vector<std::string> blendShapeNames;
     std::vector<float> blendShapeWeights;
 
+    // An unknown name logs an error and leaves the renderer without a mesh.
+    void set_mesh(std::string_view name);
+    const std::string& mesh_name() const { return mesh_name_; }
+    // The mesh as the weights bend it now (the shared undented one while every weight is 0); none
+    // without a mesh.
+    const Mesh* mesh() const;
+    Bounds local_bounds() const override;
+
  private:
     bool index_ok(int index) const;
+
+    std::string mesh_name_;
+    const BlendShapeMesh* shapes_ = nullptr;
+    mutable std::unique_ptr<Mesh> bent_;
+    mutable std::vector<float> bent_weights_;
 };
 
 }  // namespace qn

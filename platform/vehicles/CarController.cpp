@@ -1,5 +1,6 @@
 #include "platform/vehicles/CarController.hpp"
 
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
@@ -47,6 +48,7 @@ void CarController::bind(Binder<CarController>& b) {
     b.field("boostInput", &CarController::boostInput);
     b.field("steerInput", &CarController::steerInput);
     b.field("engineRunning", &CarController::engineRunning);
+    b.field("engineSound", &CarController::engineSound);
     b.field("canControl", &CarController::canControl);
     b.field("useDashboard", &CarController::useDashboard);
     b.field("isReversing", &CarController::isReversing);
@@ -194,6 +196,13 @@ void CarController::apply_wheels(float dt) {
     const float free_rev = lerp(minEngineRPM, maxEngineRPM * 0.8f, pedal);
     const float target = engineRunning ? std::clamp(std::max(wheel_engine, shiftPower > 0 ? 0.0f : free_rev), minEngineRPM, maxEngineRPM) : 0;
     engineRPM = move_towards(engineRPM, target, 20000 * dt);
+    if (AudioSource* hum = engineSound.get()) {
+        const float revs = clamp01((engineRPM - minEngineRPM) / std::max(1.0f, maxEngineRPM - minEngineRPM));
+        hum->pitch = 0.6f + 1.4f * revs;
+        const bool turning = engineRunning && engineRPM > 0;
+        if (turning && !hum->isPlaying() && hum->is_active_and_enabled()) hum->Play();
+        else if (!turning && hum->isPlaying()) hum->Stop();
+    }
 
     float drive = 0;
     if (engineRunning && !NGear && shiftPower > 0 && kmh < maxspeed && driven_n > 0) {

@@ -13,6 +13,8 @@
 
 namespace qn {
 
+class AudioSource;
+
 class Rigidbody;
 class SpriteRenderer;
 class WheelCollider;
@@ -81,6 +83,9 @@ class CarController : public Component {
     std::vector<Ref<SpriteRenderer>> reverseLights;
     Ref<SpriteRenderer> stop_blob;
     Ref<SpriteRenderer> reverse_blob;
+    // The engine's hum: playing while the engine turns, its pitch rising with the revs (0.6 at idle to
+    // 2 at the top of the range).
+    Ref<AudioSource> engineSound;
 
     // Called at the end of every physics step of the controller.
     std::function<void()> on_physics_step;

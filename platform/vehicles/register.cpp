@@ -6,6 +6,7 @@
 #include "platform/vehicles/Skidmarks.hpp"
 #include "platform/vehicles/TouchDragArea.hpp"
 #include "platform/vehicles/TouchJoystick.hpp"
+#include "platform/vehicles/WheelModel.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
 
 namespace qn {
@@ -19,6 +20,7 @@ void register_vehicles_classes() {
     r.add<Skidmarks>("Skidmarks");
     r.add<TouchJoystick>("TouchJoystick");
     r.add<TouchDragArea>("TouchDragArea");
+    r.add<WheelModel>("WheelModel");
 }
 
 }  // namespace qn

@@ -11,6 +11,7 @@
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/RenderSettings.hpp"
 #include "platform/render/RenderSystem.hpp"
+#include "platform/render/SkinnedMeshRenderer.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/window/TextureCache.hpp"
 
@@ -27,8 +28,9 @@ namespace {
 
 constexpr int kMaxLights = 4;
 
-// Lit per vertex: the primitives are flat-faced or smooth enough that this looks the same as per pixel,
-// and software GL spends its time on pixels.
+// Lit per pixel, so that a lamp's pool of light shows on a ground of few, large triangles. The
+// lamps (point and spot lights) are the nearest few to the camera; the sun's light is shaded by its
+// shadow map.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -40,39 +42,92 @@ layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_uv;
 uniform mat4 u_view_proj;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_world;
+out vec3 v_normal;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    gl_Position = u_view_proj * w;
+    v_world = w.xyz;
+    v_normal = mat3(m) * a_normal;
+    v_uv = i_uv.xy + a_uv * i_uv.zw;
+    v_color = i_color;
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_world;
+in vec3 v_normal;
+uniform sampler2D u_tex;
+uniform bool u_gray;
 uniform bool u_lit;
+uniform vec3 u_emission;
 uniform vec3 u_ambient;
 uniform int u_light_count;
 uniform vec3 u_light_dir[4];
 uniform vec3 u_light_color[4];
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    gl_Position = u_view_proj * (m * vec4(a_pos, 1.0));
-    vec3 light = vec3(1.0);
-    if (u_lit) {
-        vec3 n = normalize(mat3(m) * a_normal);
-        light = u_ambient;
-        for (int i = 0; i < u_light_count; ++i) light += max(dot(n, -u_light_dir[i]), 0.0) * u_light_color[i];
-    }
-    v_uv = i_uv.xy + a_uv * i_uv.zw;
-    v_color = vec4(i_color.rgb * light, i_color.a);
-}
-)";
-
-// The scene's fragments, in grey while the camera carries an enabled grayscale effect.
-const char* kFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D u_tex;
-uniform bool u_gray;
+uniform int u_lamp_count;
+uniform vec4 u_lamp_pos[8];
+uniform vec4 u_lamp_color[8];
+uniform vec4 u_lamp_dir[8];
+uniform int u_shadow_light;
+uniform int u_shadow_taps;
+uniform float u_shadow_texel;
+uniform float u_shadow_normal_bias;
+uniform mat4 u_shadow_matrix;
+uniform sampler2DShadow u_shadow;
 out vec4 o_color;
+
+float sunlit(vec3 n) {
+    vec4 s = u_shadow_matrix * vec4(v_world + n * u_shadow_normal_bias, 1.0);
+    if (s.x <= 0.0 || s.y <= 0.0 || s.x >= 1.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    if (u_shadow_taps == 1) return texture(u_shadow, s.xyz);
+    float sum = 0.0;
+    if (u_shadow_taps == 4) {
+        for (int i = 0; i < 4; ++i) {
+            vec2 o = vec2(float(i & 1), float(i >> 1)) * 2.0 - 1.0;
+            sum += texture(u_shadow, vec3(s.xy + o * u_shadow_texel, s.z));
+        }
+        return sum * 0.25;
+    }
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) sum += texture(u_shadow, vec3(s.xy + vec2(x, y) * 1.5 * u_shadow_texel, s.z));
+    return sum / 9.0;
+}
+
 void main() {
     vec4 c = texture(u_tex, v_uv) * v_color;
     if (c.a < 0.004) discard;
-    if (u_gray) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
-    o_color = c;
+    vec3 light = vec3(1.0);
+    if (u_lit) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        light = u_ambient;
+        for (int i = 0; i < u_light_count; ++i) {
+            float d = max(dot(n, -u_light_dir[i]), 0.0);
+            if (i == u_shadow_light && d > 0.0) d *= sunlit(n);
+            light += d * u_light_color[i];
+        }
+        for (int i = 0; i < u_lamp_count; ++i) {
+            vec3 to = u_lamp_pos[i].xyz - v_world;
+            float d2 = dot(to, to);
+            float x = d2 * u_lamp_pos[i].w;
+            if (x >= 1.0) continue;
+            vec3 l = to * inversesqrt(max(d2, 1e-6));
+            float fade = (1.0 - x) * (1.0 - x);
+            if (u_lamp_color[i].w > -1.5)
+                fade *= clamp((dot(-l, u_lamp_dir[i].xyz) - u_lamp_color[i].w) * u_lamp_dir[i].w, 0.0, 1.0);
+            light += fade * max(dot(n, l), 0.0) * u_lamp_color[i].rgb;
+        }
+    }
+    vec3 rgb = c.rgb * light + u_emission;
+    // In grey while the camera carries an enabled grayscale effect.
+    if (u_gray) rgb = vec3(dot(rgb, vec3(0.299, 0.587, 0.114)));
+    o_color = vec4(rgb, c.a);
 }
 )";
 
@@ -113,7 +168,19 @@ SceneRenderer::SceneRenderer(TextureCache& textures) : textures_(textures), prog
     u_light_count_ = program_.uniform("u_light_count");
     u_light_dir_ = program_.uniform("u_light_dir");
     u_light_color_ = program_.uniform("u_light_color");
+    u_emission_ = program_.uniform("u_emission");
+    u_lamp_count_ = program_.uniform("u_lamp_count");
+    u_lamp_pos_ = program_.uniform("u_lamp_pos");
+    u_lamp_color_ = program_.uniform("u_lamp_color");
+    u_lamp_dir_ = program_.uniform("u_lamp_dir");
+    u_shadow_light_ = program_.uniform("u_shadow_light");
+    u_shadow_taps_ = program_.uniform("u_shadow_taps");
+    u_shadow_texel_ = program_.uniform("u_shadow_texel");
+    u_shadow_normal_bias_ = program_.uniform("u_shadow_normal_bias");
+    u_shadow_matrix_ = program_.uniform("u_shadow_matrix");
+    u_shadow_ = program_.uniform("u_shadow");
     glGenBuffers(1, &instance_vbo_);
+    glGenBuffers(1, &caster_vbo_);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -123,6 +190,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &g.ibo);
     }
     glDeleteBuffers(1, &instance_vbo_);
+    glDeleteBuffers(1, &caster_vbo_);
 }
 
 Mat4 SceneRenderer::view_matrix(const Camera& c) {
@@ -157,10 +225,17 @@ Mat4 SceneRenderer::projection_matrix(const Camera& c) {
 SceneRenderer::GpuMesh& SceneRenderer::gpu_mesh(const Mesh* m) {
     auto [it, fresh] = meshes_.try_emplace(m);
     GpuMesh& g = it->second;
-    if (!fresh) return g;
-    glGenVertexArrays(1, &g.vao);
+    g.used = draws_;
+    if (!fresh && g.version == m->version) return g;
+    if (fresh) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    // A fresh mesh, or one whose vertices were rebuilt (a dented body; or another mesh now at the
+    // address of one that is gone).
+    g.version = m->version;
     glBindVertexArray(g.vao);
-    glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
@@ -168,8 +243,8 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu_mesh(const Mesh* m) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-    glGenBuffers(1, &g.ibo);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)), m->indices.data(), GL_STATIC_DRAW);
     g.count = static_cast<GLsizei>(m->indices.size());
@@ -209,6 +284,8 @@ void SceneRenderer::collect(RenderSystem& rs, const Camera& cam, const Mat4& vie
         const SpriteRenderer* sprite = nullptr;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
             mesh = mr->mesh();
+        } else if (auto* skin = dynamic_cast<const SkinnedMeshRenderer*>(r)) {
+            mesh = skin->mesh();
         } else if ((sprite = dynamic_cast<const SpriteRenderer*>(r)) && sprite->sprite) {
             mesh = quad;
         }
@@ -231,6 +308,7 @@ void SceneRenderer::collect(RenderSystem& rs, const Camera& cam, const Mat4& vie
             const GLuint gl_tex = textures_.texture(tex);
             Batch& b = batch({quad, m, gl_tex}, quad);
             b.lit = false;
+            b.emission = Vec3{0};
             b.two_sided = true;
             color = color * sprite->color;
             b.blend = true;
@@ -250,6 +328,11 @@ void SceneRenderer::collect(RenderSystem& rs, const Camera& cam, const Mat4& vie
             const GLuint gl_tex = textures_.texture(m && m->HasProperty("_MainTex") ? m->main_texture() : nullptr);
             Batch& b = batch({mesh, m, gl_tex}, mesh);
             b.lit = true;
+            b.emission = Vec3{0};
+            if (m && m->HasProperty("_EmissionColor")) {
+                const Color e = m->GetColor("_EmissionColor");
+                b.emission = Vec3{e.r, e.g, e.b};
+            }
             b.two_sided = mesh == quad || mesh == Mesh::primitive(PrimitiveType::Plane);
             b.blend = color.a < 0.999f;
             b.items.push_back({world, to_vec(color), {0, 0, 1, 1}});
@@ -273,6 +356,7 @@ void SceneRenderer::submit(const Mat4& view_proj, bool gray) {
     glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform1i(u_tex_, 0);
     glUniform1i(u_gray_, gray ? 1 : 0);
+    glUniform1i(u_shadow_, 1);
     glActiveTexture(GL_TEXTURE0);
 
     // Opaque batches first, then the see-through ones over them without writing depth.
@@ -298,6 +382,7 @@ void SceneRenderer::submit(const Mat4& view_proj, bool gray) {
             glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
             glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uv)));
             glUniform1i(u_lit_, b.lit ? 1 : 0);
+            glUniform3f(u_emission_, b.emission.x, b.emission.y, b.emission.z);
             if (b.two_sided) glDisable(GL_CULL_FACE);
             else glEnable(GL_CULL_FACE);
             glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -311,8 +396,129 @@ void SceneRenderer::submit(const Mat4& view_proj, bool gray) {
     glBindVertexArray(0);
 }
 
+const Light* SceneRenderer::shadow_sun(RenderSystem& rs) const {
+    for (const Light* l : rs.lights())
+        if (l->type == LightType::Directional && l->shadows != LightShadows::None && l->intensity > 0 &&
+            l->is_active_and_enabled())
+            return l;
+    return nullptr;
+}
+
+bool SceneRenderer::draw_shadows(RenderSystem& rs, const Camera& cam, const Light& sun, int quality) {
+    const int size = ShadowMap::size_for(quality);
+    const Transform* t = cam.transform();
+    const float radius = std::min(kShadowRadius, std::max(cam.farClipPlane, 1.0f));
+    shadow_.fit(sun.transform()->forward(), t->position() + t->forward() * (radius * 0.6f), radius, size);
+
+    for (CasterBatch& b : casters_) b.models.clear();
+    Plane planes[6];
+    frustum_planes(shadow_.view_proj(), planes);
+    rs.candidates_in(shadow_.caster_area(60), candidates_);
+    for (Renderer* r : candidates_) {
+        if (!cam.sees_layer(r->game_object()->layer())) continue;
+        const Mesh* mesh = nullptr;
+        if (const auto* mr = dynamic_cast<const MeshRenderer*>(r)) mesh = mr->mesh();
+        else if (const auto* skin = dynamic_cast<const SkinnedMeshRenderer*>(r)) mesh = skin->mesh();
+        if (!mesh) continue;
+        const Material* m = r->shared_material();
+        if (m && m->color().a < 0.999f) continue;
+        const Bounds box = r->bounds();
+        // Ground, roads and pavements: slabs whose shadow would fall only on themselves.
+        if (box.size.y < 1.0f && box.size.y < 0.05f * std::max(box.size.x, box.size.z)) continue;
+        bool outside = false;
+        for (const Plane& p : planes)
+            if ((outside = box_outside(p, box))) break;
+        if (outside) continue;
+        auto it = std::find_if(casters_.begin(), casters_.end(), [&](const CasterBatch& b) { return b.mesh == mesh; });
+        if (it == casters_.end()) it = casters_.insert(casters_.end(), CasterBatch{mesh, {}});
+        it->models.push_back(r->transform()->local_to_world_matrix());
+        ++stats_.shadow_casters;
+    }
+    caster_upload_.clear();
+    for (const CasterBatch& b : casters_) caster_upload_.insert(caster_upload_.end(), b.models.begin(), b.models.end());
+
+    if (!shadow_.begin(size)) return false;
+    glUniformMatrix4fv(shadow_.u_view_proj(), 1, GL_FALSE, glm::value_ptr(shadow_.view_proj()));
+    if (!caster_upload_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, caster_vbo_);
+        const size_t bytes = caster_upload_.size() * sizeof(Mat4);
+        if (bytes > caster_capacity_) {
+            caster_capacity_ = std::max(bytes, caster_capacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(caster_capacity_), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), caster_upload_.data());
+        size_t offset = 0;
+        for (const CasterBatch& b : casters_) {
+            const size_t first = offset;
+            offset += b.models.size();
+            if (b.models.empty()) continue;
+            GpuMesh& g = gpu_mesh(b.mesh);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, caster_vbo_);
+            for (GLuint col = 0; col < 4; ++col)
+                glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                      reinterpret_cast<void*>(first * sizeof(Mat4) + col * sizeof(Vec4)));
+            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.models.size()));
+            ++stats_.shadow_draw_calls;
+        }
+        glBindVertexArray(0);
+    }
+    shadow_.end();
+    return true;
+}
+
+void SceneRenderer::set_lamps(RenderSystem& rs, const Camera& cam, const Mat4& view_proj) {
+    Plane planes[6];
+    frustum_planes(view_proj, planes);
+    const Vec3 eye = cam.transform()->position();
+    lamp_pick_.clear();
+    for (const Light* l : rs.lights()) {
+        if ((l->type != LightType::Point && l->type != LightType::Spot) || !(l->range > 0) || !(l->intensity > 0) ||
+            !l->is_active_and_enabled())
+            continue;
+        const Vec3 p = l->transform()->position();
+        bool outside = false;
+        for (const Plane& pl : planes) {
+            // The planes are not normalised: scale the reach by the normal's length.
+            if ((outside = glm::dot(pl.n, p) + pl.d < -l->range * glm::length(pl.n))) break;
+        }
+        if (outside) continue;
+        const Vec3 d = p - eye;
+        lamp_pick_.emplace_back(glm::dot(d, d), l);
+    }
+    const size_t n = std::min<size_t>(lamp_pick_.size(), kLampBudget);
+    std::partial_sort(lamp_pick_.begin(), lamp_pick_.begin() + static_cast<std::ptrdiff_t>(n), lamp_pick_.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    Vec4 pos[kLampBudget], color[kLampBudget], dir[kLampBudget];
+    for (size_t i = 0; i < n; ++i) {
+        const Light* l = lamp_pick_[i].second;
+        pos[i] = Vec4{l->transform()->position(), 1.0f / (l->range * l->range)};
+        color[i] = Vec4{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, -2.0f};
+        dir[i] = Vec4{0};
+        if (l->type == LightType::Spot) {
+            const float half = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+            const float outer = std::cos(half), inner = std::cos(half * 0.8f);
+            color[i].w = outer;
+            dir[i] = Vec4{l->transform()->forward(), 1.0f / std::max(inner - outer, 1e-4f)};
+        }
+    }
+    glUniform1i(u_lamp_count_, static_cast<GLint>(n));
+    if (n) {
+        glUniform4fv(u_lamp_pos_, static_cast<GLsizei>(n), glm::value_ptr(pos[0]));
+        glUniform4fv(u_lamp_color_, static_cast<GLsizei>(n), glm::value_ptr(color[0]));
+        glUniform4fv(u_lamp_dir_, static_cast<GLsizei>(n), glm::value_ptr(dir[0]));
+    }
+    stats_.lamps = static_cast<int>(n);
+}
+
 void SceneRenderer::draw_camera(RenderSystem& rs, const Camera& cam, GLuint screen, int width, int height) {
     const RenderTexture* target = cam.targetTexture.get();
+    // The sun's shadows are drawn for the views of the world on the screen, not for maps and pictures.
+    const Light* sun = shadow_sun(rs);
+    const int quality = sun && !target && !cam.orthographic ? ShadowMap::quality_from_settings() : 0;
+    const bool shadowed = quality > 0 && draw_shadows(rs, cam, *sun, quality);
+
     glBindFramebuffer(GL_FRAMEBUFFER, target ? textures_.framebuffer(target) : screen);
     // The camera's pixels are in the settings' screen size; the frame buffer may differ (a screenshot).
     const Rect px = cam.pixel_rect();
@@ -356,10 +562,11 @@ void SceneRenderer::draw_camera(RenderSystem& rs, const Camera& cam, GLuint scre
     const float ai = RenderSettings::ambient_intensity();
     glUniform3f(u_ambient_, amb.r * ai, amb.g * ai, amb.b * ai);
     Vec3 dirs[kMaxLights], colors[kMaxLights];
-    int n = 0;
+    int n = 0, sun_index = -1;
     for (const Light* l : rs.lights()) {
         if (n == kMaxLights) break;
         if (l->type != LightType::Directional || !l->is_active_and_enabled()) continue;
+        if (l == sun && shadowed) sun_index = n;
         dirs[n] = l->transform()->forward();
         colors[n] = Vec3{l->color.r, l->color.g, l->color.b} * l->intensity;
         ++n;
@@ -369,6 +576,18 @@ void SceneRenderer::draw_camera(RenderSystem& rs, const Camera& cam, GLuint scre
         glUniform3fv(u_light_dir_, n, glm::value_ptr(dirs[0]));
         glUniform3fv(u_light_color_, n, glm::value_ptr(colors[0]));
     }
+    glUniform1i(u_shadow_light_, sun_index);
+    glUniform1i(u_shadow_taps_, sun_index >= 0 ? ShadowMap::taps_for(quality) : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sun_index >= 0 ? shadow_.texture() : 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (sun_index >= 0) {
+        const Mat4 lookup = shadow_.lookup();
+        glUniformMatrix4fv(u_shadow_matrix_, 1, GL_FALSE, glm::value_ptr(lookup));
+        glUniform1f(u_shadow_texel_, 1.0f / static_cast<float>(ShadowMap::size_for(quality)));
+        glUniform1f(u_shadow_normal_bias_, shadow_.texel_world() * 1.5f);
+    }
+    set_lamps(rs, cam, view_proj);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -380,11 +599,27 @@ void SceneRenderer::draw_camera(RenderSystem& rs, const Camera& cam, GLuint scre
     glFrontFace(GL_CCW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     ++stats_.cameras;
 }
 
 void SceneRenderer::draw(RenderSystem& rs, GLuint screen, int width, int height) {
     stats_ = {};
+    // Meshes not drawn for a while (dented copies of cars long gone) give their buffers back.
+    if (++draws_ % 600 == 0) {
+        for (auto it = meshes_.begin(); it != meshes_.end();) {
+            if (draws_ - it->second.used < 600) {
+                ++it;
+                continue;
+            }
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        }
+    }
     order_.assign(rs.cameras().begin(), rs.cameras().end());
     std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) {
         const bool ta = static_cast<bool>(a->targetTexture), tb = static_cast<bool>(b->targetTexture);

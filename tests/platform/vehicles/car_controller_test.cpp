@@ -1,5 +1,6 @@
 // The kit's car on a long flat road: it pulls away through its gears, brakes to a stop, turns without
 // rolling over, reverses, and a car without its wheels stays put.
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/log/Log.hpp"
@@ -107,6 +108,26 @@ TEST_F(CarDrive, AStoppedEngineDoesNotDriveAndTheToggleRestartsIt) {
     cc->KillOrStartEngine();
     seconds(2);
     EXPECT_GT(kmh(), 5);
+}
+
+TEST_F(CarDrive, TheEngineHumRisesWithTheRevsAndStopsWithTheEngine) {
+    auto clip = AudioClip::create("Engine", 2);
+    auto* hum = app.create_object("Engine", car->transform())->add_component<AudioSource>();
+    hum->playOnAwake = false;
+    hum->loop = true;
+    hum->clip = clip.get();
+    cc->engineSound = hum;
+    seconds(0.5f);
+    EXPECT_TRUE(hum->isPlaying());
+    const float idle = hum->pitch;
+    EXPECT_NEAR(idle, 0.6f, 0.05f);
+    cc->throttleInput = 1;
+    seconds(3);
+    EXPECT_GT(hum->pitch, idle + 0.3f);
+    EXPECT_LE(hum->pitch, 2.0f);
+    cc->KillEngine();
+    seconds(0.5f);
+    EXPECT_FALSE(hum->isPlaying());
 }
 
 TEST_F(CarDrive, OnItsRoofItIsPutBackOnItsWheels) {

@@ -1,0 +1,22 @@
+#include "platform/vehicles/WheelModel.hpp"
+
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/physics/WheelCollider.hpp"
+
+namespace qn {
+
+void WheelModel::bind(Binder<WheelModel>&) {}
+
+void WheelModel::Awake() { wheel_ = get_component_in_parent<WheelCollider>(); }
+
+void WheelModel::LateUpdate() {
+    const WheelCollider* w = wheel_.get();
+    if (!w || w == get_component<WheelCollider>()) return;
+    Vec3 position;
+    Quat rotation;
+    w->GetWorldPose(position, rotation);
+    transform()->set_position_and_rotation(position, rotation);
+}
+
+}  // namespace qn

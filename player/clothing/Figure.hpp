@@ -1,0 +1,46 @@
+#pragma once
+// A person's figure made of simple shapes on bones: hips, spine and head, upper and lower arms and
+// legs. It builds its bones under its object at creation (the torso and arms wear clothing slot 1, the
+// legs slot 2, as `Body_part`s) and poses them after each animation step from the animator above it:
+// standing, walking and running with the "Forward" parameter, jumping while not "OnGround", crouching,
+// carrying with "Pickup_hands", and seated while driving ("DriveCar", "DriveBike") or in a sitting state.
+// Seated, the hips sink a little below the object's origin (the seat), so that the head stays 0.75 m
+// above it: under the roof of every car.
+#include "platform/engine/Component.hpp"
+#include "platform/math/Types.hpp"
+
+#include <array>
+
+namespace qn {
+
+class Animator;
+class Material;
+
+class Figure : public Component {
+ public:
+    static void bind(Binder<Figure>& b);
+
+    enum class Pose { Stand, Walk, Jump, Crouch, Sit, Carry };
+    enum Bone { Hips, Spine, Head, Arm_L, Forearm_L, Arm_R, Forearm_R, Thigh_L, Shin_L, Thigh_R, Shin_R, kBones };
+
+    float height = 1.8f;
+    Ref<Material> skin;
+    Ref<Material> cloth;
+
+    void Awake() override;
+    void LateUpdate() override;
+
+    Pose pose() const { return pose_; }
+    Transform* bone(Bone b) const { return bones_[b].get(); }
+
+ private:
+    void build();
+    Pose read_pose(float& forward);
+    Ref<Animator> animator_;
+    std::array<Ref<Transform>, kBones> bones_{};
+    Pose pose_ = Pose::Stand;
+    float phase_ = 0;
+    float sit_ = 0;  // 0 standing, 1 seated, eased between
+};
+
+}  // namespace qn

@@ -1,0 +1,123 @@
+// The figure's bones follow the animator: a stride while walking, folded legs when crouching or
+// seated (the head low enough for a car), the arms forward when carrying.
+#include "platform/anim/Animator.hpp"
+#include "platform/anim/AnimatorController.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/register.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/scene/Resources.hpp"
+#include "player/clothing/Body_part.hpp"
+#include "player/clothing/Figure.hpp"
+#include "player/register.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace qn;
+
+namespace {
+
+struct FigureFixture : ::testing::Test {
+    App app{{.seed = 1, .echo_log = false}};
+    GameObject* person = nullptr;
+    Animator* animator = nullptr;
+    Figure* figure = nullptr;
+
+    void SetUp() override {
+        register_platform_classes();
+        register_player_classes();
+        Settings::set_data_dir(QUENNEL_DATA_DIR);
+        person = app.create_object("Person");
+        animator = person->add_component<Animator>();
+        animator->controller = Resources::load<AnimatorController>("Animators/Player");
+        GameObject* model = app.create_object("Model", person->transform());
+        figure = model->add_component<Figure>();
+        app.step();
+    }
+    void TearDown() override { Settings::reset(); }
+    // In the person's own space.
+    Vec3 at(Figure::Bone b) { return person->transform()->inverse_transform_point(figure->bone(b)->position()); }
+    Vec3 knee(bool left) { return at(left ? Figure::Shin_L : Figure::Shin_R); }
+    Vec3 hand(bool left) {
+        Transform* fore = figure->bone(left ? Figure::Forearm_L : Figure::Forearm_R);
+        return person->transform()->inverse_transform_point(fore->transform_point({0, -0.27f, 0}));
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app.step();
+    }
+};
+
+TEST_F(FigureFixture, BuildsItsBonesWithClothingSlotsAndStandsUpright) {
+    EXPECT_EQ(figure->pose(), Figure::Pose::Stand);
+    EXPECT_NEAR(at(Figure::Hips).y, 0.86f, 0.01f);
+    EXPECT_GT(at(Figure::Head).y, 1.4f);
+    // Torso and arms wear the shirt's slot; hips, legs and feet the trousers'.
+    std::vector<int> slots;
+    for (Body_part* p : figure->game_object()->get_components_in_children<Body_part>(true)) slots.push_back(p->slot);
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), 1), 5);
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), 2), 7);  // with the feet
+}
+
+TEST_F(FigureFixture, PosesFollowTheAnimatorsParameters) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> flags;
+        float forward;
+        Figure::Pose pose;
+        float hips_lo, hips_hi;
+    };
+    const std::vector<Case> cases = {
+        {"stand", {}, 0, Figure::Pose::Stand, 0.85f, 0.87f},
+        {"walk", {}, 0.5f, Figure::Pose::Walk, 0.78f, 0.88f},
+        {"crouch", {{"Crouch", true}}, 0, Figure::Pose::Crouch, 0.45f, 0.55f},
+        {"jump", {{"OnGround", false}}, 0, Figure::Pose::Jump, 0.85f, 0.87f},
+        {"carry", {{"Pickup_hands", true}}, 0.5f, Figure::Pose::Carry, 0.78f, 0.88f},
+        {"drive", {{"DriveCar", true}}, 0, Figure::Pose::Sit, -0.17f, -0.13f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        animator->SetBool("Crouch", false);
+        animator->SetBool("OnGround", true);
+        animator->SetBool("Pickup_hands", false);
+        animator->SetBool("DriveCar", false);
+        for (auto [flag, on] : c.flags) animator->SetBool(flag, on);
+        animator->SetFloat("Forward", c.forward);
+        frames(40);
+        EXPECT_EQ(figure->pose(), c.pose);
+        EXPECT_GE(at(Figure::Hips).y, c.hips_lo);
+        EXPECT_LE(at(Figure::Hips).y, c.hips_hi);
+    }
+    // Still seated: thighs level and knees ahead of the hips, the head under 0.75 m above the seat (a
+    // sedan's roof is 0.775 m above its seat).
+    EXPECT_GT(knee(true).z, at(Figure::Hips).z + 0.35f);
+    EXPECT_NEAR(knee(true).y, at(Figure::Hips).y, 0.08f);
+    EXPECT_LT(at(Figure::Head).y + 0.27f, 0.75f);
+}
+
+TEST_F(FigureFixture, WalkingSwingsTheLegsInTurnAndCarryingHoldsTheHandsForward) {
+    animator->SetFloat("Forward", 1);
+    float most_apart = 0;
+    bool left_ahead = false, right_ahead = false;
+    for (int i = 0; i < 90; ++i) {
+        app.step();
+        const float d = knee(true).z - knee(false).z;
+        most_apart = std::max(most_apart, std::fabs(d));
+        left_ahead |= d > 0.1f;
+        right_ahead |= d < -0.1f;
+    }
+    EXPECT_TRUE(left_ahead && right_ahead);
+    EXPECT_GT(most_apart, 0.3f);
+
+    animator->SetBool("Pickup_hands", true);
+    frames(10);
+    EXPECT_GT(hand(true).z, 0.3f);
+    EXPECT_GT(hand(false).z, 0.3f);
+}
+
+}  // namespace
