@@ -31,12 +31,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the start did not pass: %s\n", error.c_str());
             return 2;
         }
-        std::printf("day  rounds  game h  objects  heap MB  resident MB  errors  save\n");
+        std::printf("day  rounds  ads closed  game h  objects  heap MB  resident MB  errors  save\n");
         qn::GameSoak::Day first;
         for (int d = 1; d <= days; ++d) {
             const qn::GameSoak::Day day = soak.play_day();
-            std::printf("%3d  %6d  %6.1f  %7zu  %7.1f  %11.1f  %6d  %s\n", d, day.rounds, day.game_seconds / 59.0,
-                        day.objects, day.heap_bytes / 1048576.0, day.resident_bytes / 1048576.0, day.error_lines,
+            std::printf("%3d  %6d  %10d  %6.1f  %7zu  %7.1f  %11.1f  %6d  %s\n", d, day.rounds, day.ads_closed,
+                        day.game_seconds / 59.0, day.objects, day.heap_bytes / 1048576.0,
+                        day.resident_bytes / 1048576.0, day.error_lines,
                         day.save_sound ? "sound" : day.save_problem.c_str());
             std::fflush(stdout);
             const auto miss = [&](const std::string& what) {

@@ -6,9 +6,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "app/runner/ScenarioRunner.hpp"
+#include "platform/ads/AdsService.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/prefs/PrefsRow.hpp"
@@ -75,20 +79,59 @@ GameSoak::GameSoak(std::string save_path, std::string start_script, std::string 
 
 GameSoak::~GameSoak() = default;
 
-int GameSoak::run(const std::string& script, const std::string& name) {
+int GameSoak::run(const std::string& text, const std::string& name) {
     out_.str({});
     err_.str({});
-    return runner_->run_text(read_file(script), name);
+    return runner_->run_text(text, name);
 }
 
 bool GameSoak::start(std::string& error) {
-    if (run(start_script_, start_script_) == ScenarioRunner::kPassed) return true;
+    round_text_ = read_file(round_script_);
+    if (run(read_file(start_script_), start_script_) == ScenarioRunner::kPassed) return true;
     error = runner_->message();
     return false;
 }
 
+bool GameSoak::close_ads(Day& day) {
+    for (const char* panel : {"House_interstitial(Clone)", "House_rewarded_video(Clone)"}) {
+        if (!runner_->app().find(panel)) continue;
+        // The interstitial's close button shows after its wait, in real time.
+        const std::string text =
+            fmt::format("wait-real {}\ntap \"/{}/Button_close\"\nframes 2\nexpect exists \"/{}\" false\n",
+                        AdsService::interstitial_close_seconds() + 0.2f, panel, panel);
+        const int status = run(text, "closing the ad");
+        count_errors(day);
+        if (status != ScenarioRunner::kPassed) return false;
+        ++day.ads_closed;
+    }
+    return true;
+}
+
+int GameSoak::run_round(Day& day) {
+    const std::string_view text = round_text_;
+    int line = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view command = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++line;
+        const size_t first = command.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || command[first] == '#') continue;
+        // Blank lines ahead keep the script's own line numbers in its messages.
+        const int status = run(std::string(static_cast<size_t>(line - 1), '\n') + std::string(command), round_script_);
+        count_errors(day);
+        if (status != ScenarioRunner::kPassed) return status;
+        if (!close_ads(day)) return ScenarioRunner::kFailed;
+    }
+    return ScenarioRunner::kPassed;
+}
+
 void GameSoak::count_errors(Day& day) {
+    // Each script run clears the capture: the last lines are kept across them.
     for (const LogLine& l : log_capture::lines()) {
+        recent_.push_back(l.text);
+        if (recent_.size() > kRecentLines) recent_.pop_front();
         if (l.level != LogLevel::Error) continue;
         if (day.error_lines++ == 0) day.first_error = l.text;
     }
@@ -99,10 +142,10 @@ GameSoak::Day GameSoak::play_day() {
     App& app = runner_->app();
     const double began = app.time();
     while (app.time() - began < kDaySeconds) {
-        const int status = run(round_script_, round_script_);
-        count_errors(day);
-        if (status != ScenarioRunner::kPassed) {
-            day.script_failure = runner_->message();
+        if (run_round(day) != ScenarioRunner::kPassed) {
+            // What the game said just before, to tell a slip of the round from a fault of the game.
+            day.script_failure = runner_->message() + "\n    the log before it:";
+            for (const std::string& line : recent_) day.script_failure += "\n      " + line;
             break;
         }
         if (day.rounds++ == 0) day.objects_first_round = app.object_count();

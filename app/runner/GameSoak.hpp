@@ -1,8 +1,11 @@
 #pragma once
 // A long session of the city, for the soak test and benchmark: a new game on a file save at the highest
 // time scale there is, a round of the player's actions (a script) repeated until a game day has passed,
-// and after each day the figures a long session is judged by.
+// and after each day the figures a long session is judged by. Between the round's lines the player
+// closes an ad on show as soon as it can be closed: an ad's panel covers the screen, and taps on what
+// it covers reach nothing.
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +18,8 @@ class GameSoak {
  public:
     struct Day {
         int rounds = 0;
+        // Ads the player closed.
+        int ads_closed = 0;
         double game_seconds = 0;
         // Objects alive after the day's first round and at its end.
         std::size_t objects_first_round = 0;
@@ -45,10 +50,17 @@ class GameSoak {
     static constexpr double kDaySeconds = 24 * 59;
 
  private:
-    int run(const std::string& script, const std::string& name);
+    int run(const std::string& text, const std::string& name);
+    // The round's lines one by one, each followed by the player's look for an ad to close.
+    int run_round(Day& day);
+    bool close_ads(Day& day);
     void count_errors(Day& day);
 
     std::string save_path_, start_script_, round_script_;
+    std::string round_text_;
+    // The log's last lines, shown with a round that failed.
+    static constexpr size_t kRecentLines = 16;
+    std::deque<std::string> recent_;
     std::ostringstream out_, err_;
     std::unique_ptr<ScenarioRunner> runner_;
 };

@@ -45,10 +45,18 @@ void AdUnit::show() {
         return;
     }
     if (kind_ == AdKind::Banner) return;  // a banner shows itself once loaded
+    App* app = App::current_or_null();
+    AdsService* service = app ? &app->service<AdsService>() : nullptr;
+    // One full-screen ad at a time: a second one over it would wait, unseen, to be closed as well. This
+    // one stays loaded for the next moment.
+    if (const AdUnit* on_show = service ? service->full_screen_on_show() : nullptr) {
+        log_info("Ads: {} '{}' not shown: the {} is still on show", kind_name(), unit_id_, on_show->kind_name());
+        return;
+    }
     log_info("Ads: {} '{}' shown", kind_name(), unit_id_);
     state_ = State::ShowAsked;
     // The ad stays while it is on show, whoever held it.
-    if (App* app = App::current_or_null()) app->service<AdsService>().keep_while_showing(shared_from_this());
+    if (service) service->keep_while_showing(shared_from_this());
 }
 
 void AdUnit::destroy() {

@@ -45,7 +45,8 @@ class AdUnit : public std::enable_shared_from_this<AdUnit> {
     bool is_loading() const { return state_ == State::Loading; }
     bool is_showing() const { return state_ == State::ShowAsked || state_ == State::Showing; }
     bool is_destroyed() const { return state_ == State::Destroyed; }
-    // Shows a loaded ad; anything else is logged and ignored. A shown ad is used up: load it again.
+    // Shows a loaded ad; anything else is logged and ignored, and so is a show while another interstitial
+    // or rewarded video is on the screen (the ad stays loaded). A shown ad is used up: load it again.
     void show();
     // Gone for good, and no event follows. An ad on show stays on the screen until it is closed, as
     // the player sees it.

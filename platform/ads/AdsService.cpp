@@ -87,6 +87,12 @@ void AdsService::keep_while_showing(std::shared_ptr<AdUnit> ad) {
     if (std::find(on_show_.begin(), on_show_.end(), ad) == on_show_.end()) on_show_.push_back(std::move(ad));
 }
 
+const AdUnit* AdsService::full_screen_on_show() const {
+    for (const std::shared_ptr<AdUnit>& ad : on_show_)
+        if (ad->is_showing()) return ad.get();
+    return nullptr;
+}
+
 void AdsService::begin_frame() {
     if (units_.empty()) return;
     std::erase_if(units_, [](const std::weak_ptr<AdUnit>& w) {

@@ -34,6 +34,8 @@ class AdsService : public Service {
 
     // Holds an ad while it is on show, so that its holder may let it go (a scene change) meanwhile.
     void keep_while_showing(std::shared_ptr<AdUnit> ad);
+    // The interstitial or rewarded video on the screen (or asked to show), if any.
+    const AdUnit* full_screen_on_show() const;
 
     void begin_frame() override;
 

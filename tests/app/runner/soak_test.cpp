@@ -30,6 +30,7 @@ TEST(GameSoakTest, AGameDayOfPlayLeavesNoErrorNoGrowthAndASoundSave) {
         EXPECT_EQ(day.script_failure, "");
         EXPECT_GE(day.game_seconds, GameSoak::kDaySeconds);
         EXPECT_GE(day.rounds, 3);
+        EXPECT_GE(day.ads_closed, 1) << "the city's ad moments come every few minutes";
         EXPECT_EQ(day.error_lines, 0) << day.first_error;
         // The first day still fills the pools; flat is judged from the first day on (bench/soak_bench).
         EXPECT_LE(day.objects, day.objects_first_round * 21 / 20) << "objects keep growing";

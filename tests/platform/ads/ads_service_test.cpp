@@ -97,6 +97,50 @@ TEST_F(Ads, AnInterstitialClosesOnlyAfterItsWaitAndIsUsedUp) {
     EXPECT_FALSE(ad->is_loaded());
 }
 
+// The city's ad moments come every few minutes whether or not the last panel was closed: each would
+// lay a new panel over the one still open.
+TEST_F(Ads, AFullScreenAdIsNotShownOverAnotherStillOnShow) {
+    const auto panels = [&] {
+        int n = 0;
+        for (Transform* root : app.roots())
+            if (root->game_object()->name().starts_with("House_")) ++n;
+        return n;
+    };
+    auto first = ads().create_interstitial("unit");
+    auto second = ads().create_interstitial("unit");
+    auto video = ads().rewarded_video();
+    first->load({});
+    second->load({});
+    video->load({}, "video-unit");
+    app.run_frames(61);
+    first->show();
+    second->show();  // the same frame: the first is asked, not yet drawn
+    app.step();
+    video->show();
+    app.run_frames(2);
+    EXPECT_EQ(panels(), 1);
+    EXPECT_TRUE(first->is_showing());
+    EXPECT_TRUE(second->is_loaded()) << "kept for the next moment";
+    EXPECT_TRUE(video->is_loaded());
+    EXPECT_TRUE(log_capture::contains("Ads: interstitial 'unit' not shown: the interstitial is still on show"));
+    EXPECT_TRUE(log_capture::contains("Ads: rewarded video 'video-unit' not shown: the interstitial is still on show"));
+
+    // A holder that let its ad go does not free the screen: the panel is still there.
+    first->destroy();
+    first.reset();
+    second->show();
+    app.step();
+    EXPECT_TRUE(second->is_loaded());
+    app.run_game_seconds(3);
+    tap("House_interstitial", "Button_close");
+    app.run_frames(2);
+    EXPECT_EQ(panels(), 0);
+    second->show();
+    app.step();
+    EXPECT_TRUE(second->is_showing());
+    EXPECT_EQ(panels(), 1);
+}
+
 TEST_F(Ads, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     Settings::set("ads_house_url", "https://example.org/quennel");
     struct Case {
