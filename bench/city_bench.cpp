@@ -26,6 +26,7 @@
 #include <time.h>
 
 #include "bench/AllocationCounter.hpp"
+#include "bench/BenchClock.hpp"
 
 using namespace qn;
 
@@ -67,12 +68,6 @@ Vec3 route_at(Route r, float d, long frame) {
 }
 
 // This thread's CPU time: a frame's own cost, without the time the machine gave to other processes.
-double thread_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 const char* route_name(Route r) { return r == Route::Streets ? "streets" : r == Route::Diagonal ? "diagonal" : "border"; }
 
 struct City {
@@ -164,9 +159,9 @@ void BM_CityDrive(benchmark::State& state) {
         long outside_first_minute = 0;
         for (long i = 0; i < kFiveMinutes; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            const double c0 = thread_seconds();
+            const double c0 = bench::thread_seconds();
             streamer_times.push_back(city.step(route, speed));
-            cpu_times.push_back(thread_seconds() - c0);
+            cpu_times.push_back(bench::thread_seconds() - c0);
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             max_load = std::max(max_load, city.placings());
             max_unload = std::max(max_unload, city.parkings());

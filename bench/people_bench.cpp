@@ -22,6 +22,7 @@
 #include <time.h>
 
 #include "bench/AllocationCounter.hpp"
+#include "bench/BenchClock.hpp"
 
 using namespace qn;
 
@@ -29,22 +30,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kWalk = 2.0f;  // m/s along the pavement
-
-double thread_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Round the block south-west of the start, on its sidewalk (the walk points' ring).
-Vec3 walk_at(float d) {
-    constexpr float lo = 337.6f, hi = 402.4f, side = hi - lo;
-    const float s = std::fmod(d, 4 * side);
-    if (s < side) return {lo + s, 0.05f, lo};
-    if (s < 2 * side) return {hi, 0.05f, lo + s - side};
-    if (s < 3 * side) return {hi - (s - 2 * side), 0.05f, hi};
-    return {lo, 0.05f, hi - (s - 3 * side)};
-}
 
 struct Town {
     App app{{.seed = 1, .echo_log = false}};
@@ -73,7 +58,7 @@ struct Town {
                 if (const FieldInfo* f = hub->class_info()->find_field(name)) f->set(hub, Json(1e9f), nullptr);
     }
     void step() {
-        player->transform()->set_position(walk_at(kWalk * kFrame * static_cast<float>(frame++)));
+        player->transform()->set_position(bench::walk_round_block(kWalk * kFrame * static_cast<float>(frame++)));
         app.step(kFrame);
         log_capture::clear();
     }
@@ -88,9 +73,9 @@ std::vector<double> walk(int count, long frames, int& near, int& active) {
     times.reserve(static_cast<size_t>(frames));
     long near_sum = 0;
     for (long i = 0; i < frames; ++i) {
-        const double c0 = thread_seconds();
+        const double c0 = bench::thread_seconds();
         t.step();
-        times.push_back(thread_seconds() - c0);
+        times.push_back(bench::thread_seconds() - c0);
         near_sum += t.people->near_count();
     }
     near = static_cast<int>(near_sum / frames);

@@ -26,6 +26,7 @@
 #include <time.h>
 
 #include "bench/AllocationCounter.hpp"
+#include "bench/BenchClock.hpp"
 
 using namespace qn;
 
@@ -35,22 +36,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kWalk = 4.2f;  // m/s: the cops walk 3.6
 constexpr int kCops = 10;
 constexpr int kTraffic = 40;
-
-double thread_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Round the block south-west of the start, on its sidewalk.
-Vec3 walk_at(float d) {
-    constexpr float lo = 337.6f, hi = 402.4f, side = hi - lo;
-    const float s = std::fmod(d, 4 * side);
-    if (s < side) return {lo + s, 0.05f, lo};
-    if (s < 2 * side) return {hi, 0.05f, lo + s - side};
-    if (s < 3 * side) return {hi - (s - 2 * side), 0.05f, hi};
-    return {lo, 0.05f, hi - (s - 3 * side)};
-}
 
 struct Chase {
     App app{{.seed = 1, .echo_log = false}};
@@ -78,8 +63,8 @@ struct Chase {
             return;
         }
         for (int i = 0; i < kCops; ++i) {
-            const Vec3 at =
-                walk_at(4 * 64.8f - 6 - 2.5f * static_cast<float>(i)) + Vec3(0.4f * static_cast<float>(i % 3), 0, 0);
+            const Vec3 at = bench::walk_round_block(4 * 64.8f - 6 - 2.5f * static_cast<float>(i)) +
+                            Vec3(0.4f * static_cast<float>(i % 3), 0, 0);
             GameObject* c = instantiate(cop, at, identity_quat());
             c->send_message("Take_target_ticket", Arg(player->transform()));
             c->get_component<Police_Movement_AI>()->isMove = true;
@@ -90,10 +75,10 @@ struct Chase {
         for (GameObject* c : cops) c->set_active(on);
     }
     double step() {
-        player->transform()->set_position(walk_at(kWalk * kFrame * static_cast<float>(frame++)));
-        const double c0 = thread_seconds();
+        player->transform()->set_position(bench::walk_round_block(kWalk * kFrame * static_cast<float>(frame++)));
+        const double c0 = bench::thread_seconds();
         app.step(kFrame);
-        const double t = thread_seconds() - c0;
+        const double t = bench::thread_seconds() - c0;
         log_capture::clear();
         return t;
     }

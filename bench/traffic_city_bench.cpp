@@ -25,6 +25,7 @@
 #include <time.h>
 
 #include "bench/AllocationCounter.hpp"
+#include "bench/BenchClock.hpp"
 
 using namespace qn;
 
@@ -60,12 +61,6 @@ const char* route_name(Route r) {
     return r == Route::Square ? "square" : r == Route::Border ? "cell border" : "standing";
 }
 
-double thread_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 struct TrafficCity {
     App app{{.seed = 1, .echo_log = false}};
     GameObject* player = nullptr;
@@ -81,10 +76,10 @@ struct TrafficCity {
         app.service<RenderSystem>().set_tracks_visibility(false);
         // The options' traffic, which the city applies when it starts.
         Prefs::set_int("option_traf_dencity", cars);
-        const double t0 = thread_seconds();
+        const double t0 = bench::thread_seconds();
         const bool loaded =
             SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error);
-        load_seconds = thread_seconds() - t0;
+        load_seconds = bench::thread_seconds() - t0;
         if (!loaded) return;
         player = app.find("/Player");
         if (!player) error = "the city scene has no /Player";
@@ -96,9 +91,9 @@ struct TrafficCity {
     double step(Route r, float speed) {
         player->transform()->set_position(route_at(r, speed * kFrame * static_cast<float>(frame), frame));
         ++frame;
-        const double t0 = thread_seconds();
+        const double t0 = bench::thread_seconds();
         app.step(kFrame);
-        const double t = thread_seconds() - t0;
+        const double t = bench::thread_seconds() - t0;
         log_capture::clear();
         return t;
     }
