@@ -5,6 +5,10 @@
 #include "stealing/locks/Breaking_lock.hpp"
 #include "stealing/locks/Breaking_scroll_lock.hpp"
 #include "stealing/locks/Hacking.hpp"
+#include "stealing/police/Police_Movement_AI.hpp"
+#include "stealing/police/Police_victim.hpp"
+#include "stealing/police/Ticket_system.hpp"
+#include "stealing/police/Wasted.hpp"
 #include "stealing/run/Mission_stealing.hpp"
 #include "stealing/run/Ray_poiner.hpp"
 #include "stealing/run/Steal_noise.hpp"
@@ -22,6 +26,10 @@ void register_stealing_classes() {
     r.add<Breaking_lock>("Breaking_lock");
     r.add<Breaking_scroll_lock>("Breaking_scroll_lock");
     r.add<Hacking>("Hacking");
+    r.add<Ticket_system>("Ticket_system");
+    r.add<Police_Movement_AI>("Police_Movement_AI");
+    r.add<Police_victim>("Police_victim");
+    r.add<Wasted>("Wasted");
 }
 
 }  // namespace qn

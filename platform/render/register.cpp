@@ -1,6 +1,7 @@
 #include "platform/render/register.hpp"
 
 #include "platform/render/Camera.hpp"
+#include "platform/render/GrayscaleEffect.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
@@ -15,6 +16,7 @@ namespace qn {
 void register_render_classes() {
     auto& r = ClassRegistry::instance();
     r.add<Camera>("Camera");
+    r.add<GrayscaleEffect>("GrayscaleEffect");
     r.add<Light>("Light");
     r.add<Renderer>("Renderer");
     r.add<MeshRenderer>("MeshRenderer");

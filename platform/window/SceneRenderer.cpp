@@ -4,6 +4,7 @@
 #include "platform/engine/Transform.hpp"
 #include "platform/input/Screen.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/GrayscaleEffect.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
@@ -60,6 +61,21 @@ void main() {
 }
 )";
 
+// The scene's fragments, in grey while the camera carries an enabled grayscale effect.
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+uniform bool u_gray;
+out vec4 o_color;
+void main() {
+    vec4 c = texture(u_tex, v_uv) * v_color;
+    if (c.a < 0.004) discard;
+    if (u_gray) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+    o_color = c;
+}
+)";
+
 struct Plane {
     Vec3 n;
     float d;
@@ -88,9 +104,10 @@ size_t SceneRenderer::KeyHash::operator()(const BatchKey& k) const {
     return a ^ (b * 0x9e3779b97f4a7c15ull) ^ (static_cast<size_t>(k.texture) << 7);
 }
 
-SceneRenderer::SceneRenderer(TextureCache& textures) : textures_(textures), program_(kVertex, GlProgram::textured_fragment()) {
+SceneRenderer::SceneRenderer(TextureCache& textures) : textures_(textures), program_(kVertex, kFragment) {
     u_view_proj_ = program_.uniform("u_view_proj");
     u_tex_ = program_.uniform("u_tex");
+    u_gray_ = program_.uniform("u_gray");
     u_lit_ = program_.uniform("u_lit");
     u_ambient_ = program_.uniform("u_ambient");
     u_light_count_ = program_.uniform("u_light_count");
@@ -240,7 +257,7 @@ void SceneRenderer::collect(RenderSystem& rs, const Camera& cam, const Mat4& vie
     }
 }
 
-void SceneRenderer::submit(const Mat4& view_proj) {
+void SceneRenderer::submit(const Mat4& view_proj, bool gray) {
     upload_.clear();
     for (const Batch& b : batches_) upload_.insert(upload_.end(), b.items.begin(), b.items.end());
     if (upload_.empty()) return;
@@ -255,6 +272,7 @@ void SceneRenderer::submit(const Mat4& view_proj) {
     program_.use();
     glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform1i(u_tex_, 0);
+    glUniform1i(u_gray_, gray ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
 
     // Opaque batches first, then the see-through ones over them without writing depth.
@@ -357,7 +375,8 @@ void SceneRenderer::draw_camera(RenderSystem& rs, const Camera& cam, GLuint scre
     // A negative orthographic size mirrors the picture, and so the way triangles wind.
     glFrontFace(cam.orthographic && cam.orthographicSize < 0 ? GL_CW : GL_CCW);
     glCullFace(GL_BACK);
-    submit(view_proj);
+    const GrayscaleEffect* gray = cam.game_object()->get_component<GrayscaleEffect>();
+    submit(view_proj, gray && gray->enabled());
     glFrontFace(GL_CCW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

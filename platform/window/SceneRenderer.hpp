@@ -77,12 +77,12 @@ class SceneRenderer {
     void collect(RenderSystem& rs, const Camera& cam, const Mat4& view_proj);
     Batch& batch(const BatchKey& key, const Mesh* mesh);
     GpuMesh& gpu_mesh(const Mesh* m);
-    void submit(const Mat4& view_proj);
+    void submit(const Mat4& view_proj, bool gray);
 
     TextureCache& textures_;
     GlProgram program_;
-    GLint u_view_proj_ = -1, u_tex_ = -1, u_lit_ = -1, u_ambient_ = -1, u_light_count_ = -1, u_light_dir_ = -1,
-          u_light_color_ = -1;
+    GLint u_view_proj_ = -1, u_tex_ = -1, u_gray_ = -1, u_lit_ = -1, u_ambient_ = -1, u_light_count_ = -1,
+          u_light_dir_ = -1, u_light_color_ = -1;
     GLuint instance_vbo_ = 0;
     size_t instance_capacity_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;

@@ -18,6 +18,7 @@
 #include "player/register.hpp"
 #include "player/walking/ThirdPersonCharacter.hpp"
 #include "player/walking/ThirdPersonUserControl.hpp"
+#include "stealing/register.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ struct PlayerWorld {
         app = std::make_unique<App>(AppOptions{.seed = 1, .echo_log = false});
         register_platform_classes();
         register_player_classes();
+        // The player's template carries the police's hold on him too.
+        register_stealing_classes();
         log_capture::clear();
         if (GameObject* g = instantiate(Resources::load_template("Prefabs/Ground/" + ground)))
             g->transform()->set_position({0, 0, 0});

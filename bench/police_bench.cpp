@@ -1,0 +1,154 @@
+// Ten cops chasing the player in the city scene with the traffic on, as the game runs it: the player
+// walks round a block on its sidewalk a little faster than the cops, who follow on the navigation mesh
+// and take turns at the queue. The police's share of the frame is the difference between blocks of
+// frames with the cops out and the same walk with them put away (median and p90 of this thread's CPU
+// time, blocks interleaved so that both see the same traffic); the target is 30 us. Heap calls of the
+// frames with cops are counted.
+#include "app/register.hpp"
+#include "platform/engine/App.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/prefs/Prefs.hpp"
+#include "platform/register.hpp"
+#include "platform/render/RenderSystem.hpp"
+#include "platform/scene/Instantiate.hpp"
+#include "platform/scene/Resources.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "stealing/police/Police_Movement_AI.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include "bench/AllocationCounter.hpp"
+
+using namespace qn;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kWalk = 4.2f;  // m/s: the cops walk 3.6
+constexpr int kCops = 10;
+constexpr int kTraffic = 40;
+
+double thread_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Round the block south-west of the start, on its sidewalk.
+Vec3 walk_at(float d) {
+    constexpr float lo = 337.6f, hi = 402.4f, side = hi - lo;
+    const float s = std::fmod(d, 4 * side);
+    if (s < side) return {lo + s, 0.05f, lo};
+    if (s < 2 * side) return {hi, 0.05f, lo + s - side};
+    if (s < 3 * side) return {hi - (s - 2 * side), 0.05f, hi};
+    return {lo, 0.05f, hi - (s - 3 * side)};
+}
+
+struct Chase {
+    App app{{.seed = 1, .echo_log = false}};
+    GameObject* player = nullptr;
+    std::vector<GameObject*> cops;
+    std::string error;
+    long frame = 0;
+
+    Chase() {
+        register_platform_classes();
+        register_game_classes();
+        Settings::set_data_dir(QUENNEL_DATA_DIR);
+        app.service<RenderSystem>().set_tracks_visibility(false);
+        Prefs::set_int("option_traf_dencity", kTraffic);
+        if (!SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error))
+            return;
+        player = app.find("/Player");
+        if (!player) {
+            error = "the city scene has no /Player";
+            return;
+        }
+        Template* cop = Resources::load_template("Prefabs/Police/Cop");
+        if (!cop) {
+            error = "no cop template";
+            return;
+        }
+        for (int i = 0; i < kCops; ++i) {
+            const Vec3 at =
+                walk_at(4 * 64.8f - 6 - 2.5f * static_cast<float>(i)) + Vec3(0.4f * static_cast<float>(i % 3), 0, 0);
+            GameObject* c = instantiate(cop, at, identity_quat());
+            c->send_message("Take_target_ticket", Arg(player->transform()));
+            c->get_component<Police_Movement_AI>()->isMove = true;
+            cops.push_back(c);
+        }
+    }
+    void show_cops(bool on) {
+        for (GameObject* c : cops) c->set_active(on);
+    }
+    double step() {
+        player->transform()->set_position(walk_at(kWalk * kFrame * static_cast<float>(frame++)));
+        const double c0 = thread_seconds();
+        app.step(kFrame);
+        const double t = thread_seconds() - c0;
+        log_capture::clear();
+        return t;
+    }
+};
+
+double at(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+void BM_PoliceChase(benchmark::State& state) {
+    constexpr int kBlocks = 24;
+    constexpr int kBlockFrames = 300;
+    for (auto _ : state) {
+        Chase c;
+        if (!c.error.empty()) {
+            state.SkipWithError(c.error.c_str());
+            return;
+        }
+        // Ten seconds for the traffic to come in and the cops to set off.
+        for (int i = 0; i < 600; ++i) c.step();
+        std::vector<double> with, without;
+        long allocations = 0, allocating = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            const bool on = b % 2 == 0;
+            c.show_cops(on);
+            for (int i = 0; i < 30; ++i) c.step();  // the switch itself is not measured
+            for (int i = 0; i < kBlockFrames; ++i) {
+                const long before = g_allocations.load();
+                const double t = c.step();
+                (on ? with : without).push_back(t);
+                if (on) {
+                    const long made = g_allocations.load() - before;
+                    allocations += made;
+                    allocating += made > 0;
+                }
+            }
+        }
+        int chasing = 0;
+        for (GameObject* cop : c.cops)
+            if (Police_Movement_AI* ai = cop->get_component<Police_Movement_AI>(); ai && ai->isMove) ++chasing;
+        const double share = at(with, 0.5) - at(without, 0.5);
+        state.SetIterationTime(share > 0 ? share : 1e-9);
+        state.counters["police_median_us"] = share * 1e6;
+        state.counters["police_p90_us"] = (at(with, 0.9) - at(without, 0.9)) * 1e6;
+        state.counters["frame_median_us"] = at(with, 0.5) * 1e6;
+        state.counters["frame_without_median_us"] = at(without, 0.5) * 1e6;
+        state.counters["cops_walking"] = chasing;
+        state.counters["allocating_frames"] = static_cast<double>(allocating);
+        state.counters["allocations"] = static_cast<double>(allocations);
+    }
+}
+BENCHMARK(BM_PoliceChase)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
