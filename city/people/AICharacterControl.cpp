@@ -133,8 +133,12 @@ Vec3 AICharacterControl::GetRandomTargetPoint() {
 void AICharacterControl::DisableRagdoll(bool active) {
     Transform* root = playerRoot.get();
     if (!root) return;
-    for (Rigidbody* rb : root->game_object()->get_components_in_children<Rigidbody>(true))
+    // The bones' bodies may be switched off while the character stands (they touch nothing then, and
+    // cost a body in the world each): falling switches them on.
+    for (Rigidbody* rb : root->game_object()->get_components_in_children<Rigidbody>(true)) {
         rb->set_is_kinematic(!active);
+        if (active) rb->set_enabled(true);
+    }
     for (Collider* c : root->game_object()->get_components_in_children<Collider>(true)) c->set_enabled(active);
 }
 

@@ -117,8 +117,17 @@ bool PeopleSpawner::spawn(Slot& s) {
         warned_points_ = true;
         return false;
     }
-    const std::string& name = pool_names[static_cast<size_t>(random_index(static_cast<int>(pool_names.size())))];
-    GameObject* go = p->Instantiate_obj(name);
+    // A kind drawn whose objects are all out would grow the pool for good (the kinds' shares wander, and
+    // each new high stays): the next kind with one free walks instead.
+    const size_t kinds = pool_names.size();
+    const size_t drawn = static_cast<size_t>(random_index(static_cast<int>(kinds)));
+    size_t pick = drawn;
+    for (size_t k = 0; k < kinds; ++k) {
+        if (!p->has_free_object(pool_names[(drawn + k) % kinds])) continue;
+        pick = (drawn + k) % kinds;
+        break;
+    }
+    GameObject* go = p->Instantiate_obj(pool_names[pick]);
     if (!go) return false;
     s.go = go;
     s.ai = go->get_component<AICharacterControl>();

@@ -42,7 +42,7 @@ void Pool::initialize() {
     }
 }
 
-GameObject* Pool::Instantiate_obj(const std::string& name) {
+int Pool::entry_of(const std::string& name) const {
     // The first entry listing the name, unless a later entry's first name is the name.
     int chosen = -1;
     for (size_t i = 0; i < pool.size(); ++i) {
@@ -58,6 +58,21 @@ GameObject* Pool::Instantiate_obj(const std::string& name) {
             chosen = static_cast<int>(i);
         }
     }
+    return chosen;
+}
+
+bool Pool::has_free_object(const std::string& name) const {
+    const int i = entry_of(name);
+    if (i < 0 || static_cast<size_t>(i) >= created_.size() || !created_[static_cast<size_t>(i)]) return false;
+    const main_pool& entry = pool[static_cast<size_t>(i)];
+    if (entry.count_in_pool == 0) return true;  // one shared object, never more
+    for (const Ref<GameObject>& o : entry.objects)
+        if (!o || !o->active_self()) return true;
+    return false;
+}
+
+GameObject* Pool::Instantiate_obj(const std::string& name) {
+    const int chosen = entry_of(name);
     if (chosen < 0) {
         log_error("Please enter pool for this object '{}' in {}/Pool scr/pool", name, object_name());
         return nullptr;

@@ -25,9 +25,14 @@ class Pool : public PoolLink {
     void Update() override;
     void initialize();
     GameObject* Instantiate_obj(const std::string& name) override;
+    // Whether the entry `name` comes from can hand out an object without growing (one is free, or
+    // was destroyed and is made again).
+    bool has_free_object(const std::string& name) const;
 
  private:
     GameObject* make_object(main_pool& entry);
+    // The entry serving `name`; -1 when none lists it.
+    int entry_of(const std::string& name) const;
     // A made object, deactivated at the origin, as the entry's next new object; false when none.
     GameObject* take_spare(size_t entry, bool& was_active);
     bool has_free(const main_pool& entry) const;

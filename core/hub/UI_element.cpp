@@ -27,6 +27,8 @@
 #include "platform/ui/Text.hpp"
 #include "platform/vehicles/Skidmarks.hpp"
 
+#include <cstdio>
+
 namespace qn {
 
 void UI_element::bind(Binder<UI_element>& b) {
@@ -460,7 +462,13 @@ void UI_element::ads_step(float dt) {
     }
     if (timerShow > 0) {
         timerShow -= dt;
-        if (TextAdsThroungh) TextAdsThroungh->text = "Ads through " + std::to_string(round_to_int(timerShow)) + " sec.";
+        if (Text* t = TextAdsThroungh.get()) {
+            // Formed on the stack and copied into the label's own storage: the countdown runs every frame.
+            char line[48];
+            const int n = std::snprintf(line, sizeof line, "Ads through %d sec.", round_to_int(timerShow));
+            if (n > 0 && t->text != std::string_view(line, static_cast<size_t>(n)))
+                t->text.assign(line, static_cast<size_t>(n));
+        }
         if (timerShow <= 0) {
             if (label) label->set_active(false);
             if (MobileAdsScr* ads = MobileAdsScr::current("City")) ads->ShowInterstitial();

@@ -21,6 +21,8 @@ void RadarTarget::Start() {
     AddTarget();
 }
 
+void RadarTarget::OnDestroy() { RemoveTarget(); }
+
 void RadarTarget::AddTarget() {
     Radar* r = radar.get();
     if (!r || is_added_To_Radar) return;

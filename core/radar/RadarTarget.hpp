@@ -18,6 +18,8 @@ class RadarTarget : public Component {
     bool is_added_To_Radar = false;
 
     void Start() override;
+    // A target that goes (a cop with its night) takes its arrows with it.
+    void OnDestroy() override;
     void AddTarget();
     void RemoveTarget();
 };

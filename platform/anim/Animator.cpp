@@ -58,6 +58,9 @@ void Animator::OnEnable() {
     system_ = &game_object()->app().service<AnimationSystem>();
     system_->add(this);
     initialized_ = true;
+    // Bound now, when its object is made, rather than at its first step (a pooled character that first
+    // moves in the middle of a game).
+    bound();
 }
 
 void Animator::OnDisable() {

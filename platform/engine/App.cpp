@@ -189,18 +189,30 @@ void App::refresh_enabled(Component* c) {
 
 // Stable: within one execution order, creation order stands.
 void App::sort_by_execution_order(std::vector<Ref<Component>>& comps) {
-    std::stable_sort(comps.begin(), comps.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    auto before = [](const Ref<Component>& a, const Ref<Component>& b) {
         const Component* x = a.get();
         const Component* y = b.get();
         int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
         int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
         return ox < oy;
-    });
+    };
+    // Mostly in order already; a short list (an object or two switched on) sorts in place, since the
+    // library's stable sort takes a buffer from the heap.
+    if (std::is_sorted(comps.begin(), comps.end(), before)) return;
+    constexpr size_t kInPlace = 64;
+    if (comps.size() > kInPlace) {
+        std::stable_sort(comps.begin(), comps.end(), before);
+        return;
+    }
+    for (size_t i = 1; i < comps.size(); ++i)
+        for (size_t k = i; k > 0 && before(comps[k], comps[k - 1]); --k) std::swap(comps[k], comps[k - 1]);
 }
 
 void App::run_pending_starts() {
     for (int round = 0; round < kStartRounds && !pending_start_.empty(); ++round) {
-        std::vector<Ref<Component>> batch;
+        // The queue and the batch trade their storage, so that both keep what they grew to.
+        auto held = component_walk_.empty();
+        std::vector<Ref<Component>>& batch = held.items();
         batch.swap(pending_start_);
         sort_by_execution_order(batch);
         for (const Ref<Component>& r : batch) {

@@ -48,6 +48,9 @@ void NavMeshAgent::bind(Binder<NavMeshAgent>& b) {
 
 NavMeshAgent::NavMeshAgent() : corridor_(std::make_unique<dtPathCorridor>()) {
     corridor_->init(NavMeshWorld::kMaxPathPolygons);
+    // A search fills up to the longest path: held from the start, the first path of a pooled agent
+    // that wakes in the middle of a game takes nothing from the heap.
+    path_polys_.reserve(NavMeshWorld::kMaxPathPolygons);
 }
 
 NavMeshAgent::~NavMeshAgent() = default;

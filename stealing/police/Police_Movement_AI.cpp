@@ -1,6 +1,7 @@
 #include "stealing/police/Police_Movement_AI.hpp"
 
 #include "core/hub/UI_element.hpp"
+#include "core/radar/Radar.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -24,6 +25,7 @@
 #include "stealing/police/Ticket_system.hpp"
 #include "stealing/police/Wasted.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qn {
@@ -88,6 +90,22 @@ void Police_Movement_AI::bind(Binder<Police_Movement_AI>& b) {
     b.op("Move_simple", &Police_Movement_AI::Move_simple);
     b.op("Interaction_sound", &Police_Movement_AI::Interaction_sound);
     b.op("Event_anim", &Police_Movement_AI::Event_anim);
+    b.shared("cops_out", &cops_out);
+    b.static_reset([] { cops_out = 0; });
+}
+
+void Police_Movement_AI::radar_chase(bool on) {
+    App* app = App::current_or_null();
+    if (Radar* r = app ? app->find_object_of_type<Radar>() : nullptr) r->Cops = on;
+}
+
+void Police_Movement_AI::OnEnable() {
+    if (cops_out++ == 0) radar_chase(true);
+}
+
+void Police_Movement_AI::OnDisable() {
+    cops_out = std::max(0, cops_out - 1);
+    if (cops_out == 0) radar_chase(false);
 }
 
 Transform* Police_Movement_AI::random_point() const {

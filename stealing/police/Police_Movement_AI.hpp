@@ -59,7 +59,12 @@ class Police_Movement_AI : public Component {
     // Optional: with an agent on a navigation mesh the chase follows the mesh's corners.
     Ref<NavMeshAgent> agent;
 
+    // Cops out on the streets: while there is one, the arrow radar's police arrows blink.
+    static inline int cops_out = 0;
+
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     void Take_target_ticket(Transform* m_target);
@@ -85,6 +90,7 @@ class Police_Movement_AI : public Component {
     void play(AudioSource* source, const char* clip);
     Transform* random_point() const;
     void plan(Vec3 goal);
+    static void radar_chase(bool on);
 
     Vec3 planned_goal_{0, 0, 0};
     float next_plan_ = 0;

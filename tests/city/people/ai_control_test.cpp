@@ -129,6 +129,8 @@ TEST(AICharacterControlTest, ACarFellsItOnlyAboveTenMetresASecond) {
         NavWorld w;
         AICharacterControl* ai = w.person({0, 0.02f, 0});
         GameObject* go = ai->game_object();
+        Rigidbody* bones_body = go->transform()->find("Ragdoll")->game_object()->get_component<Rigidbody>();
+        EXPECT_FALSE(bones_body->enabled()) << "the bones rest while the character stands";
         GameObject* car = w.car({0, 0.8f, -4}, {0, 0, c.speed});
         Collision hit;
         hit.collider = car->get_component<Collider>();
@@ -144,6 +146,7 @@ TEST(AICharacterControlTest, ACarFellsItOnlyAboveTenMetresASecond) {
         EXPECT_TRUE(go->get_component<Rigidbody>()->is_kinematic());
         GameObject* bones = go->transform()->find("Ragdoll")->game_object();
         EXPECT_FALSE(bones->get_component<Rigidbody>()->is_kinematic());
+        EXPECT_TRUE(bones->get_component<Rigidbody>()->enabled());
         EXPECT_TRUE(bones->get_component<Collider>()->enabled());
         EXPECT_TRUE(go->get_component<AudioSource>()->isPlaying());
         Ref<GameObject> body(go);

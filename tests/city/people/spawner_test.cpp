@@ -12,6 +12,8 @@
 #include "tests/city/people/people_fixture.hpp"
 
 #include <ranges>
+#include <string>
+#include <vector>
 
 using namespace qn;
 
@@ -22,7 +24,7 @@ struct TownWorld : test::PeopleWorld {
     GameObject* player = nullptr;
     PeopleSpawner* spawner = nullptr;
 
-    explicit TownWorld(int count = 6) {
+    explicit TownWorld(int count = 6, std::vector<std::string> kinds = {"Pedestrian_man"}) {
         GameObject* surface = app->create_object("Sidewalks");
         GameObject* floor = app->create_object("Floor", surface->transform());
         floor->transform()->set_position({0, -0.05f, 0});
@@ -38,16 +40,18 @@ struct TownWorld : test::PeopleWorld {
         GameObject* go = app->create_object("People");
         app->begin_build();
         auto* pool = go->add_component<Pool>();
-        main_pool entry;
-        entry.inspector_name = "Pedestrian_man";
-        entry.names = {"Pedestrian_man"};
-        entry.template_ = Resources::load_template("Prefabs/People/Pedestrian_man");
-        entry.count_in_pool = count;
-        pool->pool.push_back(entry);
+        for (const std::string& kind : kinds) {
+            main_pool entry;
+            entry.inspector_name = kind;
+            entry.names = {kind};
+            entry.template_ = Resources::load_template("Prefabs/People/" + kind);
+            entry.count_in_pool = count / static_cast<int>(kinds.size());
+            pool->pool.push_back(entry);
+        }
         spawner = go->add_component<PeopleSpawner>();
         const Vec3 corners[4] = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
         for (int k = 0; k < 4; ++k) spawner->walk_points.push_back({corners[k], {(k + 1) % 4, (k + 3) % 4}});
-        spawner->pool_names = {"Pedestrian_man"};
+        spawner->pool_names = kinds;
         spawner->count = count;
         spawner->min_spawn_distance = 0;
         spawner->near_radius = 15;
@@ -96,6 +100,22 @@ TEST(PeopleSpawnerTest, FillsTheWalksNearFullFarSlidAndParksTheLeftBehind) {
     w.player->transform()->set_position({-20, 0, -20});
     w.seconds(1);
     EXPECT_EQ(w.spawner->active_count(), 6);
+}
+
+TEST(PeopleSpawnerTest, ThePoolKeepsItsSizeAsTheKindsDrawnWander) {
+    // Two kinds of three each for six walkers: a draw of a kind with none left takes the other kind,
+    // so that the pool never grows (a new high of one kind would stay in the pool for good).
+    TownWorld w(6, {"Pedestrian_man", "Pedestrian_woman"});
+    const Pool* pool = w.spawner->get_component<Pool>();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        w.seconds(1);
+        EXPECT_EQ(w.spawner->active_count(), 6);
+        for (const main_pool& entry : pool->pool) EXPECT_EQ(entry.objects.size(), 3u) << entry.inspector_name;
+        w.player->transform()->set_position({500, 0, 500});
+        w.frames(3);
+        w.player->transform()->set_position({-20, 0, -20});
+    }
 }
 
 TEST(PeopleSpawnerTest, AFelledPedestrianIsLetGoAndReplaced) {
