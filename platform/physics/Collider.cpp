@@ -20,6 +20,8 @@ void Collider::bind(Binder<Collider>& b) {
                      [](Collider& c, bool v) { c.set_is_trigger(v); });
     b.property<Vec3>("center", [](const Collider& c) { return c.center_; },
                      [](Collider& c, Vec3 v) { c.set_center(v); });
+    b.property<float>(
+        "friction", [](const Collider& c) { return c.friction_; }, [](Collider& c, float v) { c.set_friction(v); });
 }
 
 Collider::Collider() = default;
@@ -47,6 +49,18 @@ void Collider::set_center(Vec3 c) {
     if (!check_finite(c, "center")) return;
     center_ = c;
     shape_changed();
+}
+
+void Collider::set_friction(float f) {
+    if (!check_finite(f, "friction")) return;
+    if (f < 0) {
+        log_error("{} on '{}': refused a negative friction {}", class_info() ? class_info()->name : "Collider",
+                  object_name(), f);
+        return;
+    }
+    if (f == friction_) return;
+    friction_ = f;
+    if (world_) world_->collider_changed(this);
 }
 
 void Collider::shape_changed() {

@@ -33,6 +33,11 @@ class Collider : public Component {
     // In the collider object's local space.
     Vec3 center() const { return center_; }
     void set_center(Vec3 c);
+    // The surface's friction; a contact takes the product of its two sides' (0: nothing holds on this
+    // surface). A body's parts share one: the lowest of its solid colliders'.
+    static constexpr float kDefaultFriction = 0.6f;
+    float friction() const { return friction_; }
+    void set_friction(float f);
 
     // The rigid body this collider moves with, or none (static, or not in the world).
     Rigidbody* attached_rigidbody() const { return body_; }
@@ -65,6 +70,7 @@ class Collider : public Component {
 
     bool is_trigger_ = false;
     Vec3 center_{0, 0, 0};
+    float friction_ = kDefaultFriction;
 
  protected:
     // Kept by the physics world.

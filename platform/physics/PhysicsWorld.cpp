@@ -234,7 +234,7 @@ void PhysicsWorld::place_collider(Collider* c) {
     obj->setCollisionShape(c->bt_shape_.get());
     obj->setUserPointer(c);
     obj->setUserIndex(kTagCollider);
-    obj->setFriction(0.6f);
+    obj->setFriction(c->friction_);
     int flags = c->is_trigger_ ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     flags |= b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     obj->setCollisionFlags(flags);
@@ -380,7 +380,7 @@ void PhysicsWorld::add_body(Rigidbody* b) {
     b->world_ = this;
     b->compound_ = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, b->compound_.get());
-    info.m_friction = 0.6f;
+    info.m_friction = Collider::kDefaultFriction;
     info.m_restitution = 0;
     info.m_linearSleepingThreshold = 0.1f;
     info.m_angularSleepingThreshold = 0.1f;

@@ -8,6 +8,7 @@
 #include "platform/physics/WheelCollider.hpp"
 #include "platform/physics/WheelVehicle.hpp"
 
+#include <algorithm>
 #include <btBulletDynamicsCommon.h>
 
 namespace qn {
@@ -322,6 +323,9 @@ bool Rigidbody::rebuild_mass() {
     }
     if (solids_.empty()) inertia = Vec3(0.1f * mass_);
     compound->recalculateLocalAabb();
+    float friction = solids_.empty() ? Collider::kDefaultFriction : solids_[0]->friction_;
+    for (const Collider* c : solids_) friction = std::min(friction, c->friction_);
+    rb->setFriction(friction);
 
     if (is_kinematic_) rb->setMassProps(0, btVector3(0, 0, 0));
     else rb->setMassProps(mass_, to_bt(glm::max(inertia, Vec3(1e-6f))));

@@ -34,6 +34,13 @@ namespace qn {
 namespace {
 
 constexpr float kSettleSpeed = 500;   // degrees/s of the early climb-in turn
+// A door handle's trigger stands only a hand's width out from the body: a player who walked up along
+// the car, or stopped a step short of it, never touched it. A handle this far from the middle of the
+// player's body counts as one they stand at.
+constexpr float kHandleReach = 0.8f;  // m
+constexpr float kReachHeight = 0.9f;  // m above the feet: the middle of the capsule
+
+bool is_handle(const GameObject* o) { return o->compare_tag("HandleTrigger") || o->compare_tag("HandleTrigger_right"); }
 
 Transform* ancestor(Transform* t, int levels) {
     for (int i = 0; t && i < levels; ++i) t = t->parent();
@@ -134,22 +141,76 @@ void DriveVehicle::ComponentsStatus(bool active) {
 void DriveVehicle::OnTriggerEnter(Collider* other) {
     if (!other) return;
     GameObject* o = other->game_object();
-    if (o->compare_tag("HandleTrigger") || o->compare_tag("HandleTrigger_right")) {
-        other_trigger = other;
-        is_Trigger_Stay = true;
-        if (isCanDrive) show_button(true);
+    if (is_handle(o)) {
+        enter_handle(other);
+        reached_ = false;
     } else if (o->compare_tag("path_vehicle") && isMove_path && !path.empty()) {
         advance_path();
     }
 }
 
 void DriveVehicle::OnTriggerExit(Collider* other) {
-    if (!other) return;
-    GameObject* o = other->game_object();
-    if (!o->compare_tag("HandleTrigger") && !o->compare_tag("HandleTrigger_right")) return;
+    if (!other || !is_handle(other->game_object())) return;
+    // Out of the trigger but still within reach of a handle: the button stays.
+    if (Collider* near = idle_on_foot() ? handle_in_reach() : nullptr) {
+        other_trigger = near;
+        reached_ = true;
+        return;
+    }
+    leave_handle();
+}
+
+void DriveVehicle::enter_handle(Collider* handle) {
+    other_trigger = handle;
+    is_Trigger_Stay = true;
+    if (isCanDrive) show_button(true);
+}
+
+void DriveVehicle::leave_handle() {
     show_button(false);
     other_trigger = nullptr;
     is_Trigger_Stay = false;
+    reached_ = false;
+}
+
+Collider* DriveVehicle::handle_in_reach() {
+    Collider* own = characterComponents.myCollider.get();
+    if (!own || !own->enabled()) return nullptr;
+    const Vec3 at = transform()->position() + Vec3{0, kReachHeight, 0};
+    const int n = Physics::OverlapSphereNonAlloc(at, kHandleReach, reach_found_, Physics::kAllLayers,
+                                                 QueryTriggerInteraction::Collide);
+    Collider* nearest = nullptr;
+    float best = 0;
+    for (int i = 0; i < n; ++i) {
+        Collider* c = reach_found_[static_cast<size_t>(i)].get();
+        reach_found_[static_cast<size_t>(i)] = nullptr;
+        if (!c || !c->is_trigger() || !c->enabled() || !is_handle(c->game_object())) continue;
+        const float d = sqr_distance(c->transform()->position(), at);
+        if (!nearest || d < best) {
+            nearest = c;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+bool DriveVehicle::idle_on_foot() const {
+    return !gettingOnCar && !gettingOnBike && !isMove_path && playerCarStatus == PlayerCarStatus::Idle &&
+           playerBikeStatus == PlayerBikeStatus::Idle;
+}
+
+void DriveVehicle::reach_handles() {
+    // The boarding and the door walk keep the handle they started from.
+    if (!idle_on_foot()) return;
+    Collider* near = handle_in_reach();
+    if (near && !is_Trigger_Stay) {
+        enter_handle(near);
+        reached_ = true;
+    } else if (near && reached_) {
+        other_trigger = near;
+    } else if (!near && reached_) {
+        leave_handle();
+    }
 }
 
 void DriveVehicle::Take_path(std::vector<Ref<Transform>> route, bool right) {
@@ -220,6 +281,7 @@ void DriveVehicle::FixedUpdate() {
 }
 
 void DriveVehicle::Update() {
+    reach_handles();
     door_path();
     if (isReady_to_getIn) {
         if (gettingOnCar)

@@ -6,6 +6,7 @@
 #include "platform/engine/Binding.hpp"
 #include "platform/engine/Component.hpp"
 
+#include <array>
 #include <vector>
 
 namespace qn {
@@ -115,6 +116,11 @@ class DriveVehicle : public Component {
     void bike_machine();
     void end_bike_ride();
     void show_button(bool on);
+    void enter_handle(Collider* handle);
+    void leave_handle();
+    bool idle_on_foot() const;
+    Collider* handle_in_reach();
+    void reach_handles();
     void restart();
     float state_time() const;
     void approach(Transform* point);
@@ -127,6 +133,9 @@ class DriveVehicle : public Component {
 
     Ref<VehicleInputHub> hub_;
     Ref<GameUI> ui_;
+    // At a handle by reach rather than by its trigger (see reach_handles).
+    bool reached_ = false;
+    std::array<Ref<Collider>, 32> reach_found_;
 };
 
 }  // namespace qn

@@ -222,3 +222,44 @@ TEST_F(PhysicsTest, TimeScaleZeroStopsTheWorld) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, FrictionIsThePartsOwnAndAContactTakesBothSides) {
+    struct Case {
+        const char* what;
+        float box, floor;  // the sliding box's friction, the floor's
+        bool keeps_speed;
+        float set_later;  // < 0: none; else the box's friction set once it is in the world
+    };
+    const Case cases[] = {
+        {"both at the default", Collider::kDefaultFriction, Collider::kDefaultFriction, false, -1},
+        {"a frictionless box", 0, Collider::kDefaultFriction, true, -1},
+        {"a frictionless floor", Collider::kDefaultFriction, 0, true, -1},
+        {"made frictionless in the world", Collider::kDefaultFriction, Collider::kDefaultFriction, true, 0},
+    };
+    // Side by side, each on a floor of its own.
+    std::vector<Rigidbody*> bodies;
+    std::vector<BoxCollider*> parts;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 100.0f * static_cast<float>(i);
+        box(object("Floor", {x, -0.5f, 0}), {40, 1, 40})->set_friction(cases[i].floor);
+        GameObject* go = object("Box", {x, 0.5f, 0});
+        parts.push_back(box(go, {1, 1, 1}));
+        parts.back()->set_friction(cases[i].box);
+        bodies.push_back(body(go));
+    }
+    steps(10);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].set_later >= 0) parts[i]->set_friction(cases[i].set_later);
+        bodies[i]->set_velocity({4, 0, 0});
+    }
+    steps(25);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(bodies[i]->velocity().x > 3.9f, cases[i].keeps_speed)
+            << cases[i].what << ": " << bodies[i]->velocity().x;
+    BoxCollider* part = object("Part", {5, 5, 5})->add_component<BoxCollider>();
+    part->set_friction(-1);
+    part->set_friction(kNaN);
+    EXPECT_FLOAT_EQ(part->friction(), Collider::kDefaultFriction);
+    EXPECT_TRUE(log_capture::contains("refused a negative friction -1"));
+    EXPECT_TRUE(log_capture::contains("refused a friction that is not a number"));
+}

@@ -120,6 +120,46 @@ TEST(DriveVehicleTest, EntersFromEitherDoorAndLeavesOnFoot) {
     }
 }
 
+TEST(DriveVehicleTest, TheButtonComesUpWithinReachOfADoorWhicheverWayThePlayerCame) {
+    struct Reach {
+        const char* name;
+        float out, along;  // from the left handle: away from the body (-x), along the car (+z, forward)
+        bool shown;
+        bool board;  // then gets in from there
+    };
+    const Reach cases[] = {
+        {"in the handle's trigger", 0, 0, true, false},
+        {"a step out from the door", 0.55f, 0, true, false},
+        {"come along the side from the front", 0.4f, 1.2f, true, true},
+        {"come along the side from the back", 0.4f, -1.2f, true, false},
+        {"two steps out", 1.5f, 0, false, false},
+        {"at the front corner", 0.4f, 2.4f, false, false},
+    };
+    for (const Reach& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryWorld w;
+        GameObject* car = w.spawn("Prefabs/Vehicles/Player_cars/Car_player");
+        CarComponents* rig = car->get_component<CarComponents>();
+        rig->isTaxi = false;
+        const Vec3 h = rig->handleTrigger->position();
+        w.player->transform()->set_position({h.x - c.out, 0.05f, h.z + c.along});
+        w.frames(5);
+        EXPECT_EQ(w.button->active_self(), c.shown);
+        EXPECT_EQ(w.drive->is_Trigger_Stay, c.shown);
+        if (c.board) {
+            ASSERT_TRUE(w.hub->Get_in());
+            ASSERT_TRUE(w.run_until([&] { return w.seated(); }, 15)) << "never seated";
+            EXPECT_EQ(UI_element::player_vehicles_current.get(), car);
+            continue;
+        }
+        // Walked off: the button goes, whether it came by the trigger or by reach.
+        w.player->transform()->set_position({h.x - 3, 0.05f, h.z});
+        w.frames(5);
+        EXPECT_FALSE(w.button->active_self());
+        EXPECT_FALSE(w.drive->is_Trigger_Stay);
+    }
+}
+
 TEST(DriveVehicleTest, StickOrCanDriveFalseCancelsTheWalk) {
     for (bool by_stick : {true, false}) {
         SCOPED_TRACE(by_stick ? "stick" : "CanDrive(false)");
