@@ -117,6 +117,10 @@ TEST_F(Run, ExitSellsWhatIsLeftAndPaysOnce) {
     start_run(0);
     Prefs::set_int("player_money", 100);
     for (int i = 0; i < 4; ++i) load_loot();
+    run->warps[1]->player = player;
+    run->warps[1]->Warp();
+    Ref<GameObject> house = run->warps[1]->temp;
+    ASSERT_TRUE(house);
     run->Take_message("Exit_mission");
     EXPECT_EQ(run->money, 120);
     EXPECT_EQ(Prefs::get_int("player_money"), 220);
@@ -126,6 +130,7 @@ TEST_F(Run, ExitSellsWhatIsLeftAndPaysOnce) {
     app.step(1.0f / 60);
     EXPECT_EQ(Prefs::get_int("player_money"), 220);
     EXPECT_FALSE(run);  // destroyed
+    EXPECT_FALSE(house);
 }
 
 TEST_F(Run, NothingEarnedWritesNoAim) {
