@@ -5,6 +5,7 @@
 #include "stealing/locks/Breaking_lock.hpp"
 #include "stealing/locks/Breaking_scroll_lock.hpp"
 #include "stealing/locks/Hacking.hpp"
+#include "stealing/locks/Ray_trigger_breaking_lock.hpp"
 #include "stealing/police/Police_Movement_AI.hpp"
 #include "stealing/police/Police_victim.hpp"
 #include "stealing/police/Ticket_system.hpp"
@@ -26,6 +27,7 @@ void register_stealing_classes() {
     r.add<Breaking_lock>("Breaking_lock");
     r.add<Breaking_scroll_lock>("Breaking_scroll_lock");
     r.add<Hacking>("Hacking");
+    r.add<Ray_trigger_breaking_lock>("Ray_trigger_breaking_lock");
     r.add<Ticket_system>("Ticket_system");
     r.add<Police_Movement_AI>("Police_Movement_AI");
     r.add<Police_victim>("Police_victim");

@@ -100,8 +100,8 @@ void Breaking_lock::Update() {
         return;
     }
     float move = Input::mouse_scroll_delta().y;
-    if (Input::get_key(KeyCode::UpArrow) || Input::get_key(KeyCode::W)) move += kKeySpeed * Time::delta_time();
-    if (Input::get_key(KeyCode::DownArrow) || Input::get_key(KeyCode::S)) move -= kKeySpeed * Time::delta_time();
+    if (Input::get_key(KeyCode::UpArrow)) move += kKeySpeed * Time::delta_time();
+    if (Input::get_key(KeyCode::DownArrow)) move -= kKeySpeed * Time::delta_time();
     if (move != 0) {
         frame_move_ = move;
         Update_lock();
@@ -110,7 +110,7 @@ void Breaking_lock::Update() {
     if (Input::get_mouse_button_down(0) || Input::get_key_down(KeyCode::Space) ||
         Input::get_key_down(KeyCode::Return)) {
         Unlock();
-    } else if (Input::get_key_down(KeyCode::Escape)) {
+    } else if (Input::get_key_down(KeyCode::Backspace)) {
         Event_anim(2);
     }
 }

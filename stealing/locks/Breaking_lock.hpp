@@ -5,7 +5,8 @@
 // lock reports `isFinish` to its zone and destroys its own object.
 //
 // Input: a touch drags the pin and lifting the finger lets go; without a touch the mouse wheel (or the
-// Up and Down keys) moves it and a left click (or Space or Return) lets go; Escape leaves the lock.
+// Up and Down keys) moves it and a left click (or Space or Return) lets go; Backspace leaves the lock
+// (Escape is the phone's key).
 #include "core/localization/Localization_module.hpp"
 #include "platform/engine/Component.hpp"
 #include "platform/input/Input.hpp"

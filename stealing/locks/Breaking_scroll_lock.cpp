@@ -109,9 +109,9 @@ void Breaking_scroll_lock::Update() {
             const int n = number_at(cur_scroll < static_cast<int>(rotation_scrolls.size())
                                         ? rotation_scrolls[static_cast<size_t>(cur_scroll)]
                                         : 0.0f);
-            if (Input::get_key_down(KeyCode::UpArrow) || Input::get_key_down(KeyCode::W))
+            if (Input::get_key_down(KeyCode::UpArrow))
                 turn = (n + 1.5f) * kStep - rotation_scrolls[static_cast<size_t>(cur_scroll)];
-            else if (Input::get_key_down(KeyCode::DownArrow) || Input::get_key_down(KeyCode::S))
+            else if (Input::get_key_down(KeyCode::DownArrow))
                 turn = (n - 0.5f) * kStep - rotation_scrolls[static_cast<size_t>(cur_scroll)];
             if (turn != 0) {
                 set_sound_mix(1);
@@ -122,7 +122,7 @@ void Breaking_scroll_lock::Update() {
             }
             if (Input::get_key_down(KeyCode::RightArrow) && button_shown(1)) Button_click(1);
             else if (Input::get_key_down(KeyCode::LeftArrow) && button_shown(0)) Button_click(-1);
-            else if (Input::get_key_down(KeyCode::Escape)) {
+            else if (Input::get_key_down(KeyCode::Backspace)) {
                 Button_click(0);
                 return;
             }

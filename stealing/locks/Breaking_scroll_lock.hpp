@@ -6,7 +6,7 @@
 // pays) and closes itself 2 s later.
 //
 // Input: a touch drags the dial; without a touch the mouse wheel turns it, Up and Down turn it by one
-// number, Left and Right step between the dials and Escape leaves the safe.
+// number, Left and Right step between the dials and Backspace leaves the safe.
 #include "core/localization/Localization_module.hpp"
 #include "platform/engine/Component.hpp"
 #include "platform/input/Input.hpp"

@@ -38,7 +38,7 @@ void Hacking::Update() {
 
 void Hacking::keys() {
     Hack_phone_code& h = class_hack_pone_code;
-    if (Input::get_key_down(KeyCode::Escape) && h.connection_state < 3) {
+    if (Input::get_key_down(KeyCode::Backspace) && h.connection_state < 3) {
         Button_exit();
         return;
     }
@@ -52,7 +52,8 @@ void Hacking::keys() {
         key_position_ = (key_position_ + 1) % 4;
         return;
     }
-    if (Input::get_key_down(KeyCode::Backspace)) key_position_ = (key_position_ + 3) % 4;
+    if (Input::get_key_down(KeyCode::LeftArrow)) key_position_ = (key_position_ + 3) % 4;
+    else if (Input::get_key_down(KeyCode::RightArrow)) key_position_ = (key_position_ + 1) % 4;
     else if (Input::get_key_down(KeyCode::Return) || Input::get_key_down(KeyCode::KeypadEnter))
         Button_enter_phone_code(0);
 }

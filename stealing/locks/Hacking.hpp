@@ -4,8 +4,8 @@
 // `isFail` (the tries ran out). The overlay always ends by destroying itself.
 //
 // Input: the cable is dragged with a finger or the mouse (or plugged and unplugged with C); the
-// arrows, enter and exit are buttons. Keys: a digit types into the next position, Backspace steps
-// back, Return enters the code and Escape leaves.
+// arrows, enter and exit are buttons. Keys: a digit types into the next position, Left and Right
+// move the position, Return enters the code and Backspace leaves.
 #include "platform/engine/Component.hpp"
 #include "stealing/locks/Hack_phone_code.hpp"
 

@@ -205,7 +205,7 @@ TEST(BreakingLock, InputWaitsForTheOpeningAndTheClosingLeavesWithoutAResult) {
     EXPECT_FLOAT_EQ(fx.pin(0).pos_lock_y, -11);
     fx.lock->Event_anim(1);
     Ref<GameObject> root = fx.lock->game_object();
-    InputDriver::key_tap(KeyCode::Escape);
+    InputDriver::key_tap(KeyCode::Backspace);
     fx.frame();
     fx.frame();
     EXPECT_FALSE(root);

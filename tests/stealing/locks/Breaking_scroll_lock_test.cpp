@@ -184,7 +184,7 @@ TEST(BreakingScrollLock, TheArrowsStepThroughTheDialsInPlayAndTheCameraFollows) 
 TEST(BreakingScrollLock, LeavingPaysNothingAndClosesAtOnce) {
     Safe fx;
     Ref<GameObject> root = fx.safe->game_object();
-    InputDriver::key_tap(KeyCode::Escape);
+    InputDriver::key_tap(KeyCode::Backspace);
     fx.frame();
     fx.frame();
     EXPECT_FALSE(root);

@@ -2,6 +2,7 @@
 #include "stealing/locks/Breaking_lock.hpp"
 #include "stealing/locks/Breaking_scroll_lock.hpp"
 #include "stealing/locks/Hacking.hpp"
+#include "stealing/locks/Ray_trigger_breaking_lock.hpp"
 #include "tests/stealing/locks/lock_world.hpp"
 
 namespace qn::test {
@@ -48,7 +49,7 @@ TEST(LockTemplates, EachMiniGameOpensPlaysAndLeaves) {
             EXPECT_EQ(hack->class_hack_pone_code.connection_state, 2);
             EXPECT_EQ(hack->class_hack_pone_code.text_try_count->text, "Tries: 6");
         }
-        InputDriver::key_tap(KeyCode::Escape);
+        InputDriver::key_tap(KeyCode::Backspace);
         fx.w.seconds(0.2f);
         if (game && game->get_component<Hacking>()) {
             // Leaving the code entry asks for the cable to be pulled out first.
@@ -58,6 +59,29 @@ TEST(LockTemplates, EachMiniGameOpensPlaysAndLeaves) {
         EXPECT_FALSE(game);
         EXPECT_FALSE(fx.game_ui->isHide_Controls);
         EXPECT_EQ(errors(), 0);
+    }
+}
+
+// The zones a house places at its door lock, safe and alarm panel: each loads the template of its kind.
+TEST(LockTemplates, TheHouseZonesLoadTheirMiniGames) {
+    struct Case {
+        const char* path;
+        const char* loads;
+    } cases[] = {{"Prefabs/Stealing/Locks/Door_lock", "Prefabs/Rooms/Lock"},
+                 {"Prefabs/Stealing/Locks/Safe", "Prefabs/Rooms/Lock_safe_code"},
+                 {"Prefabs/Stealing/Locks/Alarm_panel", "Prefabs/Rooms/Lock_code"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LockWorld fx;
+        Template* t = Resources::load_template(c.path);
+        ASSERT_NE(t, nullptr);
+        GameObject* go = instantiate(t);
+        ASSERT_NE(go, nullptr);
+        fx.frame();
+        auto* z = go->get_component<Ray_trigger_breaking_lock>();
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->path_load, c.loads);
+        EXPECT_NE(Resources::load_template(z->path_load), nullptr);
     }
 }
 
