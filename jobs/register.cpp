@@ -10,6 +10,11 @@
 #include "jobs/construction/Builder_LvL_1_4.hpp"
 #include "jobs/construction/Concrete_Mixer.hpp"
 #include "jobs/construction/Generator.hpp"
+#include "jobs/garbage/Garbage_car.hpp"
+#include "jobs/fire/FireFighter_mission.hpp"
+#include "jobs/fire/FireFighter_waterControl.hpp"
+#include "jobs/gym/Gym.hpp"
+#include "jobs/hotel/Hotel.hpp"
 #include "jobs/loader/Load_Garbage_mission.hpp"
 #include "jobs/pizza/Pizza.hpp"
 #include "jobs/pizza/Pizzeria.hpp"
@@ -37,6 +42,11 @@ void register_jobs_classes() {
     r.add<Driving_School_room>("Driving_School_room");
     r.add<Driving_School_exam>("Driving_School_exam");
     r.add<Driving_Cone>("Driving_Cone");
+    r.add<Garbage_car>("Garbage_car");
+    r.add<Gym>("Gym");
+    r.add<Hotel>("Hotel");
+    r.add<FireFighter_mission>("FireFighter_mission");
+    r.add<FireFighter_waterControl>("FireFighter_waterControl");
 }
 
 }  // namespace qn
