@@ -14,6 +14,7 @@
 #include "stealing/run/Ray_poiner.hpp"
 #include "stealing/run/Steal_noise.hpp"
 #include "stealing/run/Warp_Room_stealing.hpp"
+#include "stealing/tutorials/Tuttorial_signalling_code.hpp"
 
 namespace qn {
 
@@ -32,6 +33,7 @@ void register_stealing_classes() {
     r.add<Police_Movement_AI>("Police_Movement_AI");
     r.add<Police_victim>("Police_victim");
     r.add<Wasted>("Wasted");
+    r.add<Tuttorial_signalling_code>("Tuttorial_signalling_code");
 }
 
 }  // namespace qn
