@@ -15,7 +15,8 @@ void TaxiMoving::bind(Binder<TaxiMoving>& b) {
 
 void TaxiMoving::SetTaxiManager(Component* manager) {
     scr_TaxiCall_manager = dynamic_cast<TaxiCall_manager*>(manager);
-    if (manager && !scr_TaxiCall_manager) log_error("TaxiMoving '{}': the manager given is not a ride service", object_name());
+    if (manager && !scr_TaxiCall_manager)
+        log_error("TaxiMoving '{}': the manager given is not a ride service", object_name());
 }
 
 void TaxiMoving::GetIn() {

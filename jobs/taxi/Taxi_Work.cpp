@@ -47,7 +47,8 @@ void Taxi_Work::bind(Binder<Taxi_Work>& b) {
     b.field("passager_persent", &Taxi_Work::passager_persent);
     b.field("vehicle", &Taxi_Work::vehicle);
     b.property<int>(
-        "MoneyTotal", [](const Taxi_Work& t) { return t.money_total; }, [](Taxi_Work& t, int v) { t.set_MoneyTotal(v); });
+        "MoneyTotal", [](const Taxi_Work& t) { return t.money_total; },
+        [](Taxi_Work& t, int v) { t.set_MoneyTotal(v); });
     b.op("Steps", &Taxi_Work::Steps);
     b.op("Parking", &Taxi_Work::Parking);
     b.op("SwitchCameraPassagerSitOut", &Taxi_Work::SwitchCameraPassagerSitOut);
@@ -290,8 +291,7 @@ void Taxi_Work::Steps(int id_step) {
             if (Car_sit_AI* p = scr_passager.get()) p->Out_Transition();
             message_manager.Hide_Message();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -47,8 +47,7 @@ struct RideWorld {
         service = root->add_component<TaxiCall_manager>();
         service->taxiCount = taxis;
         for (int i = 0; i < wait_points; ++i)
-            service->taxi_wait_points.emplace_back(
-                w.app.create_object("Wait", root->transform())->transform());
+            service->taxi_wait_points.emplace_back(w.app.create_object("Wait", root->transform())->transform());
         for (int i = 0; i < wait_points; ++i)
             service->taxi_wait_points[static_cast<size_t>(i)]->set_position({20.0f * static_cast<float>(i), 0.4f, 50});
         GameObject* panel = w.app.create_object("Destinations");
@@ -80,13 +79,17 @@ TEST(TaxiRide, PricesFollowTheDistance) {
     RideWorld fx;
     const float ds[] = {1000, 41, 30, 5, 470};
     const Vec3 at = fx.walker->transform()->position();
-    for (size_t i = 0; i < fx.buttons.size(); ++i) fx.buttons[i]->destinationPoint->set_position(at + Vec3{ds[i], 0, 0});
+    for (size_t i = 0; i < fx.buttons.size(); ++i)
+        fx.buttons[i]->destinationPoint->set_position(at + Vec3{ds[i], 0, 0});
     fx.service->CalculateCosts();
     struct Row {
         int cost;
         const char* cost_text;
         const char* range_text;
-    } rows[] = {{500, "500 $", "5km"}, {20, "20 $", "0.2km"}, {20, "20 $", "0.15km"}, {20, "20 $", "0.02km"},
+    } rows[] = {{500, "500 $", "5km"},
+                {20, "20 $", "0.2km"},
+                {20, "20 $", "0.15km"},
+                {20, "20 $", "0.02km"},
                 {235, "235 $", "2.35km"}};
     for (size_t i = 0; i < fx.buttons.size(); ++i) {
         SCOPED_TRACE(i);

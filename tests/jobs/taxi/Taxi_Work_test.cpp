@@ -91,8 +91,8 @@ TEST(TaxiShift, FaresTimesAndExperienceFollowTheTables) {
     struct Fare {
         float d;
         int level, pay;
-    } fares[] = {{400, 0, 40}, {25, 0, 2}, {35, 0, 4}, {1000, 0, 80}, {400, 1, 40}, {400, 2, 45},
-                 {400, 3, 50}, {400, 5, 80}, {300, 5, 70}, {400, 6, 80}};
+    } fares[] = {{400, 0, 40}, {25, 0, 2},   {35, 0, 4},   {1000, 0, 80}, {400, 1, 40},
+                 {400, 2, 45}, {400, 3, 50}, {400, 5, 80}, {300, 5, 70},  {400, 6, 80}};
     for (const Fare& f : fares) EXPECT_EQ(Taxi_Work::fare(f.d, f.level), f.pay) << f.d << " at level " << f.level;
     EXPECT_FLOAT_EQ(Taxi_Work::pickup_seconds(200, 1), 44);
     EXPECT_FLOAT_EQ(Taxi_Work::pickup_seconds(400, 1), 70);
