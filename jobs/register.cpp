@@ -21,6 +21,10 @@
 #include "jobs/school/Driving_Cone.hpp"
 #include "jobs/school/Driving_School_exam.hpp"
 #include "jobs/school/Driving_School_room.hpp"
+#include "jobs/taxi/TaxiCall_UI.hpp"
+#include "jobs/taxi/TaxiCall_manager.hpp"
+#include "jobs/taxi/TaxiMoving.hpp"
+#include "jobs/taxi/Taxi_Work.hpp"
 
 namespace qn {
 
@@ -47,6 +51,10 @@ void register_jobs_classes() {
     r.add<Hotel>("Hotel");
     r.add<FireFighter_mission>("FireFighter_mission");
     r.add<FireFighter_waterControl>("FireFighter_waterControl");
+    r.add<Taxi_Work>("Taxi_Work");
+    r.add<TaxiCall_manager>("TaxiCall_manager");
+    r.add<TaxiCall_UI>("TaxiCall_UI");
+    r.add<TaxiMoving>("TaxiMoving");
 }
 
 }  // namespace qn
