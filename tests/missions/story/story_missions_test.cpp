@@ -30,7 +30,7 @@ TEST(StoryMission0, SkippingTheBriefingReachesTheTaxiStep) {
     s.w.app.step(1.0f / 60);
     EXPECT_EQ(m->cur_step, 0);
     EXPECT_EQ(s.w.talking_text()->text, "line 0");
-    EXPECT_FLOAT_EQ(UI_element::time_world_h, 10);
+    EXPECT_FLOAT_EQ(UI_element::time_world_h, 11);  // 10:59, rolled over in the first frame
     EXPECT_FALSE(s.school_door->active_self());  // all doors off for the step
     for (int i = 0; i < 4; ++i) {
         m->Skip_talk();
@@ -66,13 +66,15 @@ TEST(StoryMission1, LaunchChoice) {
         SCOPED_TRACE(c.name);
         StepWorld s;
         Prefs::set_int("DrLicence0", c.licence);
-        UI_element::time_world_h = 8;
         s.w.seconds(c.created_after);
+        UI_element::time_world_h = 8;
+        UI_element::time_world_m = 0;
         auto* m = s.w.app.create_object("Mission_1")->add_component<Mission_1>();
         StepWorld::texts(m->message_manager, 14);
         s.w.app.step(1.0f / 60);
         EXPECT_EQ(m->cur_step, c.step);
-        EXPECT_FLOAT_EQ(UI_element::time_world_h, c.created_after > 0 ? 8 : 16);
+        // At launch 16:59, rolled over in the first frame; a later hand-over leaves the clock alone.
+        EXPECT_FLOAT_EQ(UI_element::time_world_h, c.created_after > 0 ? 8 : 17);
         const Vec3 at = s.w.player->transform()->position();
         EXPECT_EQ(at.x == 30 && at.z == 40, c.at_school_door);
         if (*c.panel) {
