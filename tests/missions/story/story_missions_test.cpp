@@ -31,7 +31,7 @@ TEST(StoryMission0, SkippingTheBriefingReachesTheTaxiStep) {
     EXPECT_EQ(m->cur_step, 0);
     EXPECT_EQ(s.w.talking_text()->text, "line 0");
     EXPECT_FLOAT_EQ(UI_element::time_world_h, 11);  // 10:59, rolled over in the first frame
-    EXPECT_FALSE(s.school_door->active_self());  // all doors off for the step
+    EXPECT_FALSE(s.school_door->active_self());     // all doors off for the step
     for (int i = 0; i < 4; ++i) {
         m->Skip_talk();
         EXPECT_EQ(s.w.talking_text()->text, "line " + std::to_string(i + 1));
