@@ -6,7 +6,6 @@
 #include "missions/story/Mission_0.hpp"
 #include "missions/story/Mission_1.hpp"
 #include "missions/story/Mission_manager_story.hpp"
-#include "missions/story/Story_opening.hpp"
 #include "missions/story/zorl_start.hpp"
 #include "missions/tutorials/First_day_pizza.hpp"
 #include "missions/tutorials/Tut_Aims.hpp"
@@ -21,7 +20,6 @@ void register_missions_classes() {
     r.add<Target_track>("Target_track");
     r.add<Mission_0>("Mission_0");
     r.add<Mission_1>("Mission_1");
-    r.add<Story_opening>("Story_opening");
     r.add<Competition_Eating>("Competition_Eating");
     r.add<Competition_loader>("Competition_loader");
     r.add<First_day_pizza>("First_day_pizza");

@@ -62,8 +62,11 @@ void Mission_0::Start() {
     if (GameObject* cam = main_camera_object()) scr_VehicleCamera = cam->get_component<VehicleCamera>();
     UI_element* h = hub();
     if (h) h->Enable_Warps(false);
-    if (GameObject* bike = two_wheeler())
+    // The starter scooter carries no map mark: it still goes out of the world for the step.
+    if (GameObject* bike = two_wheeler()) {
         if (auto* mark = bike->get_component<Radar_target>()) mark->Disable();
+        else bike->set_active(false);
+    }
     UI_element::time_world_h = 10;
     UI_element::time_world_m = 59;
     if (h && h->scr_Objectives_manager) h->scr_Objectives_manager->SetNeeds(0.8f);
