@@ -460,7 +460,13 @@ void UI_element::ads_step(float dt) {
     }
     if (timerShow > 0) {
         timerShow -= dt;
-        if (TextAdsThroungh) TextAdsThroungh->text = "Ads through " + std::to_string(round_to_int(timerShow)) + " sec.";
+        if (Text* label_text = TextAdsThroungh.get()) {
+            // Written in place: the label's text keeps its storage, so the countdown costs no heap call.
+            std::string& s = label_text->text;
+            s.assign("Ads through ");
+            s += std::to_string(round_to_int(timerShow));
+            s += " sec.";
+        }
         if (timerShow <= 0) {
             if (label) label->set_active(false);
             if (MobileAdsScr* ads = MobileAdsScr::current("City")) ads->ShowInterstitial();

@@ -189,18 +189,24 @@ void App::refresh_enabled(Component* c) {
 
 // Stable: within one execution order, creation order stands.
 void App::sort_by_execution_order(std::vector<Ref<Component>>& comps) {
-    std::stable_sort(comps.begin(), comps.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    auto before = [](const Ref<Component>& a, const Ref<Component>& b) {
         const Component* x = a.get();
         const Component* y = b.get();
         int ox = x && x->class_info_ ? x->class_info_->execution_order : 0;
         int oy = y && y->class_info_ ? y->class_info_->execution_order : 0;
         return ox < oy;
-    });
+    };
+    // A stable sort takes a buffer from the heap even for a list already in order (one component).
+    if (!std::is_sorted(comps.begin(), comps.end(), before)) std::stable_sort(comps.begin(), comps.end(), before);
 }
 
 void App::run_pending_starts() {
     for (int round = 0; round < kStartRounds && !pending_start_.empty(); ++round) {
+        // The queue gets the storage of the batch before, so that a component enabled for the first time
+        // in a warm frame costs no heap call. Storage only: the kept vector is always empty.
+        static thread_local std::vector<Ref<Component>> spare;
         std::vector<Ref<Component>> batch;
+        batch.swap(spare);
         batch.swap(pending_start_);
         sort_by_execution_order(batch);
         for (const Ref<Component>& r : batch) {
@@ -212,6 +218,8 @@ void App::run_pending_starts() {
             c->Start();
             if (r) c->update_ready_ = c->active_enabled_;
         }
+        batch.clear();
+        if (batch.capacity() > spare.capacity()) spare.swap(batch);
     }
     if (!pending_start_.empty())
         log_warning(
