@@ -85,16 +85,23 @@ struct PhysicsWorld::Dynamics : btDiscreteDynamicsWorld {
              const std::vector<Rigidbody*>& all)
         : btDiscreteDynamicsWorld(d, b, s, c), bodies(all) {}
 
+    // A body with a solid part. (Bullet calls a kinematic body without mass static too.)
     static bool has_extent(const btCollisionObject* o) {
-        if (o->isStaticObject()) return false;
         return o->getUserIndex() != kTagBody || !static_cast<const Rigidbody*>(o->getUserPointer())->solids_.empty();
+    }
+    static bool may_move(const btCollisionObject* o) {
+        switch (o->getUserIndex()) {
+            case kTagBody: return has_extent(o);
+            case kTagCollider: return static_cast<const Collider*>(o->getUserPointer())->body_ != nullptr;
+            default: return true;
+        }
     }
     void updateAabbs() override {
         // In the order of the collision objects, as Bullet's own walk takes them: pairs are found in
         // the same order.
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (o->isActive() && has_extent(o)) updateSingleAabb(o);
+            if (o->isActive() && may_move(o)) updateSingleAabb(o);
         }
     }
     void saveKinematicState(btScalar dt) override {
@@ -335,7 +342,7 @@ void PhysicsWorld::update_own_object(Collider* c) {
 }
 
 void PhysicsWorld::refresh_aabb(btCollisionObject* o) {
-    if (o->getBroadphaseHandle() && (o->isStaticObject() || Dynamics::has_extent(o))) world_->updateSingleAabb(o);
+    if (o->getBroadphaseHandle() && Dynamics::has_extent(o)) world_->updateSingleAabb(o);
 }
 
 void PhysicsWorld::wake_around(btCollisionObject* o) {
