@@ -36,6 +36,11 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
     return world().raycast_all(origin, direction, max_distance, layer_mask, q);
 }
 
+void Physics::RaycastAll(Vec3 origin, Vec3 direction, float max_distance, int layer_mask, QueryTriggerInteraction q,
+                         std::vector<RaycastHit>& hits) {
+    world().raycast_all(origin, direction, max_distance, layer_mask, q, hits);
+}
+
 bool Physics::Linecast(Vec3 start, Vec3 end, int layer_mask, QueryTriggerInteraction q) {
     RaycastHit hit;
     return Linecast(start, end, hit, layer_mask, q);

@@ -41,6 +41,9 @@ struct Physics {
     static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float max_distance = kInfinity,
                                               int layer_mask = kDefaultRaycastLayers,
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // The same into `hits` (emptied first), so that a caller casting every frame can keep its list.
+    static void RaycastAll(Vec3 origin, Vec3 direction, float max_distance, int layer_mask, QueryTriggerInteraction q,
+                           std::vector<RaycastHit>& hits);
     static bool Linecast(Vec3 start, Vec3 end, int layer_mask = kDefaultRaycastLayers,
                          QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static bool Linecast(Vec3 start, Vec3 end, RaycastHit& hit, int layer_mask = kDefaultRaycastLayers,

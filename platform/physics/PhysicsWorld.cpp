@@ -75,6 +75,43 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDis
 }
 }  // namespace
 
+// Bullet's world, stepping only what can move. Static colliders never move by themselves (moved by
+// hand, their bounds are taken in at once), and a body without a solid part (a far traffic car on its
+// lane) has nothing to meet: neither has its bounds taken in every step. Kinematic bodies' velocities
+// come from the list of bodies rather than a walk over every collision object.
+struct PhysicsWorld::Dynamics : btDiscreteDynamicsWorld {
+    const std::vector<Rigidbody*>& bodies;
+    Dynamics(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+             const std::vector<Rigidbody*>& all)
+        : btDiscreteDynamicsWorld(d, b, s, c), bodies(all) {}
+
+    // A body with a solid part. (Bullet calls a kinematic body without mass static too.)
+    static bool has_extent(const btCollisionObject* o) {
+        return o->getUserIndex() != kTagBody || !static_cast<const Rigidbody*>(o->getUserPointer())->solids_.empty();
+    }
+    static bool may_move(const btCollisionObject* o) {
+        switch (o->getUserIndex()) {
+            case kTagBody: return has_extent(o);
+            case kTagCollider: return static_cast<const Collider*>(o->getUserPointer())->body_ != nullptr;
+            default: return true;
+        }
+    }
+    void updateAabbs() override {
+        // In the order of the collision objects, as Bullet's own walk takes them: pairs are found in
+        // the same order.
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->isActive() && may_move(o)) updateSingleAabb(o);
+        }
+    }
+    void saveKinematicState(btScalar dt) override {
+        for (Rigidbody* b : bodies) {
+            btRigidBody* rb = b->bt_body_.get();
+            if (rb->isKinematicObject() && rb->getActivationState() != ISLAND_SLEEPING) rb->saveKinematicState(dt);
+        }
+    }
+};
+
 // --- life of the world -------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
@@ -84,7 +121,7 @@ PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
     broadphase_ = std::make_unique<PhysicsBroadphase>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&s_->filter);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), bodies_);
     world_->setGravity(to_bt(gravity_));
     // Static colliders never move by themselves: their bounds are updated when they are moved.
     world_->setForceUpdateAllAabbs(false);
@@ -305,7 +342,7 @@ void PhysicsWorld::update_own_object(Collider* c) {
 }
 
 void PhysicsWorld::refresh_aabb(btCollisionObject* o) {
-    if (o->getBroadphaseHandle()) world_->updateSingleAabb(o);
+    if (o->getBroadphaseHandle() && Dynamics::has_extent(o)) world_->updateSingleAabb(o);
 }
 
 void PhysicsWorld::wake_around(btCollisionObject* o) {
@@ -370,6 +407,9 @@ void PhysicsWorld::update_mass(Rigidbody* b) {
     const Transform* t = b->transform();
     set_body_pose(b, t->position(), t->rotation(), false);
     b->bt_body_->setInterpolationWorldTransform(b->bt_body_->getCenterOfMassTransform());
+    // A body that lost its last part keeps the bounds it has now until it gets one again: a point, so
+    // that it holds no pairs with what stood around its old shape.
+    if (b->solids_.empty() && b->bt_body_->getBroadphaseHandle()) world_->updateSingleAabb(b->bt_body_.get());
     if (com_moved)
         for (Joint* j : joints_)
             if (j->own_body_ == b || j->other_body_ == b) j->dirty_ = true;

@@ -80,6 +80,9 @@ class PhysicsWorld : public Service, private TransformWatcher {
                  QueryTriggerInteraction q);
     std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
                                         QueryTriggerInteraction q);
+    // The same into `out` (emptied first): a caller that keeps `out` casts without touching the heap.
+    void raycast_all(Vec3 origin, Vec3 direction, float max_distance, int layer_mask, QueryTriggerInteraction q,
+                     std::vector<RaycastHit>& out);
     bool sphere_cast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit, float max_distance,
                      int layer_mask, QueryTriggerInteraction q);
     bool box_cast(Vec3 center, Vec3 half_extents, Vec3 direction, RaycastHit* hit, Quat orientation,
@@ -104,6 +107,7 @@ class PhysicsWorld : public Service, private TransformWatcher {
     // Details of the implementation (Bullet callbacks and the contact book-keeping).
     struct State;
     struct Filter;
+    struct Dynamics;
     struct QueryCandidates;
 
     // Membership, called by the components as they enter and leave the world or change.

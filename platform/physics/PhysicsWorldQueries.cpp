@@ -237,8 +237,15 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
 std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
                                                   QueryTriggerInteraction q) {
     std::vector<RaycastHit> out;
+    raycast_all(origin, direction, max_distance, layer_mask, q, out);
+    return out;
+}
+
+void PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
+                               QueryTriggerInteraction q, std::vector<RaycastHit>& out) {
+    out.clear();
     auto_sync();
-    if (!check_query(origin, direction, max_distance, "RaycastAll")) return out;
+    if (!check_query(origin, direction, max_distance, "RaycastAll")) return;
     const Vec3 d = glm::normalize(direction);
     const float reach = std::min(max_distance, kFar);
     const uint32_t mask = static_cast<uint32_t>(layer_mask);
@@ -252,8 +259,10 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
         }
     };
     visit_ray(origin, d, reach, Vec3(0), visit);
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
-    return out;
+    // Nearest first, ties in the order met. A ray meets a few colliders: sorted in place, since a
+    // stable sort would take a buffer from the heap for every ray.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j].distance < out[j - 1].distance; --j) std::swap(out[j], out[j - 1]);
 }
 
 bool PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit, float max_distance,

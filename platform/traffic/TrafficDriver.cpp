@@ -48,6 +48,11 @@ void TrafficDriver::bind(Binder<TrafficDriver>& b) {
 
 void TrafficDriver::Awake() { nav_ = get_component<LaneNavigation>(); }
 
+Rigidbody* TrafficDriver::body() const {
+    if (!body_) body_ = get_component<Rigidbody>();
+    return body_.get();
+}
+
 LaneNavigation* TrafficDriver::navigation() const { return nav_.get(); }
 
 void TrafficDriver::OnEnable() {
@@ -139,7 +144,7 @@ float TrafficDriver::desired_speed() {
 
 float TrafficDriver::ride_height() const {
     // Where the body stands above the road on its springs, as the wheels' suspensions hold it at rest.
-    auto* rb = get_component<Rigidbody>();
+    auto* rb = body();
     const Transform* t = transform();
     float sum = 0;
     int n = 0;
@@ -159,7 +164,7 @@ float TrafficDriver::ride_height() const {
 
 void TrafficDriver::set_kinematic(bool on) {
     if (on == kinematic) return;
-    auto* rb = get_component<Rigidbody>();
+    auto* rb = body();
     if (!rb) return;
     Transform* t = transform();
     Vec3 fwd = t->forward();
@@ -257,7 +262,7 @@ void TrafficDriver::kinematic_step(TrafficNetwork* net, float dt) {
     const Quat rot = angle_axis(yaw, Vec3(0, 1, 0));
     Vec3 next = pos + rot * Vec3(0, 0, 1) * (speed * dt);
     next.y = kinematic_y_;
-    if (auto* rb = get_component<Rigidbody>()) {
+    if (auto* rb = body()) {
         rb->MovePosition(next);
         rb->MoveRotation(rot);
     }
@@ -280,7 +285,7 @@ void TrafficDriver::FixedUpdate() {
     float s = 0;
     if (speed_query_) {
         speed_query_(s);
-    } else if (auto* rb = get_component<Rigidbody>()) {
+    } else if (auto* rb = body()) {
         s = glm::length(rb->velocity());
     }
     speed = std::isfinite(s) ? s : 0;

@@ -15,6 +15,7 @@
 namespace qn {
 
 class Collider;
+class Rigidbody;
 class WheelCollider;
 class LaneNavigation;
 class TrafficNetwork;
@@ -72,7 +73,10 @@ class TrafficDriver : public Component {
 
     SteeringCallback steering_callback_;
     SpeedQuery speed_query_;
+    Rigidbody* body() const;
+
     Ref<LaneNavigation> nav_;
+    mutable Ref<Rigidbody> body_;  // looked up once, not every step
     Ref<TrafficNetwork> registered_;
     float turn_angle_ = 0;
     int stop_waypoint_ = -1;  // the stop line ahead whose light says stop

@@ -55,9 +55,9 @@ bool TrafficSpawner::seen(Vec3 p) const {
 }
 
 void TrafficSpawner::park(size_t i) {
-    if (GameObject* go = active_[i].get()) {
+    if (GameObject* go = active_[i].car.get()) {
         go->set_active(false);
-        free_.push_back(active_[i]);
+        free_.push_back(active_[i].car);
     }
     active_[i] = active_.back();
     active_.pop_back();
@@ -105,8 +105,8 @@ bool TrafficSpawner::try_spawn(TrafficNetwork& n, Vec3 around) {
         const float d = glm::length(flat);
         if (d < spawn_min_distance || d > spawn_max_distance || seen(wp.position)) continue;
         bool clear = true;
-        for (const Ref<GameObject>& r : active_) {
-            GameObject* go = r.get();
+        for (const Active& a : active_) {
+            GameObject* go = a.car.get();
             if (go && glm::length(go->transform()->position() - wp.position) < clearance) {
                 clear = false;
                 break;
@@ -125,8 +125,9 @@ bool TrafficSpawner::try_spawn(TrafficNetwork& n, Vec3 around) {
         }
         car->set_active(true);
         car->get_component<LaneNavigation>()->place_at(w);
-        car->get_component<TrafficDriver>()->reset_state();
-        active_.emplace_back(car);
+        auto* driver = car->get_component<TrafficDriver>();
+        driver->reset_state();
+        active_.push_back({car, driver});
         return true;
     }
     return false;
@@ -138,7 +139,7 @@ void TrafficSpawner::Update() {
     if (!p || !n) return;
     const Vec3 around = p->position();
     for (size_t i = active_.size(); i-- > 0;) {
-        GameObject* go = active_[i].get();
+        GameObject* go = active_[i].car.get();
         if (!go || !go->active_self()) {
             active_[i] = active_.back();
             active_.pop_back();
@@ -146,7 +147,7 @@ void TrafficSpawner::Update() {
         }
         Vec3 flat = go->transform()->position() - around;
         flat.y = 0;
-        auto* d = go->get_component<TrafficDriver>();
+        const TrafficDriver* d = active_[i].driver.get();
         const bool stuck = d && (d->stuck_time > stuck_limit || d->upside_down_time > upside_down_limit);
         const bool too_many = static_cast<int>(active_.size()) > vehicle_amount;
         if (glm::length(flat) > despawn_distance || ((stuck || too_many) && !seen(go->transform()->position())))

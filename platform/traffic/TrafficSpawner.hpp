@@ -9,6 +9,7 @@
 
 namespace qn {
 
+class TrafficDriver;
 class TrafficNetwork;
 
 class TrafficSpawner : public Component {
@@ -40,7 +41,12 @@ class TrafficSpawner : public Component {
     void park(size_t i);
     bool seen(Vec3 p) const;
 
-    std::vector<Ref<GameObject>> active_;
+    // The cars driving now, each with its driver (looked up once, when the car comes in).
+    struct Active {
+        Ref<GameObject> car;
+        Ref<TrafficDriver> driver;
+    };
+    std::vector<Active> active_;
     std::vector<Ref<GameObject>> free_;
     size_t next_template_ = 0;
     int made_ = 0;

@@ -57,8 +57,8 @@ float PlayerCamera::AdjustLineOfSight(Vec3 from, Vec3 direction) const {
     // The player's own body and the triggers never hide the player.
     const Transform* own = target.get();
     float nearest = distance;
-    for (const RaycastHit& hit :
-         Physics::RaycastAll(from, direction, distance, lineOfSightMask, QueryTriggerInteraction::Ignore)) {
+    Physics::RaycastAll(from, direction, distance, lineOfSightMask, QueryTriggerInteraction::Ignore, sight_hits_);
+    for (const RaycastHit& hit : sight_hits_) {
         const Transform* t = hit.collider ? hit.collider.get()->transform() : nullptr;
         if (own && t && t->is_child_of(own)) continue;
         nearest = std::min(nearest, hit.distance);

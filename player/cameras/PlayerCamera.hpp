@@ -6,6 +6,7 @@
 #include "core/hub/OrbitCameraLink.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
 
 #include <vector>
 
@@ -88,6 +89,7 @@ class PlayerCamera : public OrbitCameraLink {
     Vec3 posVelocity_{0, 0, 0};
     float distanceVelocity_ = 0;
     bool mouse_look_ = false;  // the left button was pressed off the controls and is held
+    mutable std::vector<RaycastHit> sight_hits_;  // kept, so that the line of sight costs no heap call
 };
 
 }  // namespace qn

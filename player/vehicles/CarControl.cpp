@@ -133,7 +133,13 @@ void CarControl::Update() {
     for (size_t i = 0; i < 2 && i < Wheel_Mesh.size(); ++i) {
         Transform* mesh = Wheel_Mesh[i].get();
         WheelCollider* w = wheel(i);
-        if (mesh && w) mesh->set_local_rotation(euler(0, w->steer_angle(), 0));
+        if (!mesh || !w) continue;
+        // A far car's wheels keep their turn: writing it again would only move the wheel's children.
+        const float angle = w->steer_angle();
+        if (angle == mesh_steer_[i] && mesh->local_rotation() == mesh_turn_[i]) continue;
+        mesh->set_local_rotation(euler(0, angle, 0));
+        mesh_steer_[i] = angle;
+        mesh_turn_[i] = mesh->local_rotation();
     }
     ShiftGears();
     if (AudioSource* a = engine_audio.get()) a->pitch = std::min(std::abs(Speed / (maxSpeed / 5)), 1.5f);

@@ -5,6 +5,7 @@
 // braked.
 #include "platform/engine/Component.hpp"
 
+#include <cmath>
 #include <vector>
 
 namespace qn {
@@ -71,6 +72,9 @@ class CarControl : public Component {
     Ref<LaneNavigation> navigation;
     Vec3 localspeed{0};
     bool bad_ratio_logged_ = false;
+    // The front wheels' drawn turn as last written: a turn that has not changed is not written again.
+    float mesh_steer_[2] = {NAN, NAN};
+    Quat mesh_turn_[2] = {Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
 };
 
 }  // namespace qn
