@@ -645,7 +645,9 @@ FieldInfo make_field(std::string_view name, M C::*member) {
     f.write = [member](const void* o, Json& out) { Codec<M>::write(owner_of<Owner>(o)->*member, out); };
     f.assets_known = true;
     if (AssetScan<M>::may_hold())
-        f.asset_names = [member](const void* o, AssetNames& out) { AssetScan<M>::names(owner_of<Owner>(o)->*member, out); };
+        f.asset_names = [member](const void* o, AssetNames& out) {
+            AssetScan<M>::names(owner_of<Owner>(o)->*member, out);
+        };
     if constexpr (is_record<M>::value) {
         f.record_at = [member](void* o, int index) -> void* {
             return index < 0 ? static_cast<void*>(&(owner_of<Owner>(o)->*member)) : nullptr;
@@ -723,7 +725,9 @@ FieldInfo make_property(std::string_view name, G get, S set) {
     f.write = [get](const void* o, Json& out) { Codec<V>::write(Getter<G>::get(*owner_of<GC>(o), get), out); };
     f.assets_known = true;
     if (AssetScan<V>::may_hold())
-        f.asset_names = [get](const void* o, AssetNames& out) { AssetScan<V>::names(Getter<G>::get(*owner_of<GC>(o), get), out); };
+        f.asset_names = [get](const void* o, AssetNames& out) {
+            AssetScan<V>::names(Getter<G>::get(*owner_of<GC>(o), get), out);
+        };
     if constexpr (std::is_null_pointer_v<S>) {
         f.set = [name = f.name](void*, const Json&, RefResolver*) { read_only_field(name); };
     } else {

@@ -26,7 +26,9 @@ struct Show {
 class ScPlaylist : public Component {
  public:
     static void bind(Binder<ScPlaylist>& b) {
-        b.field("jingles", &ScPlaylist::jingles).field("show", &ScPlaylist::show).property("current", &ScPlaylist::current);
+        b.field("jingles", &ScPlaylist::jingles)
+            .field("show", &ScPlaylist::show)
+            .property("current", &ScPlaylist::current);
     }
     std::vector<Jingle> jingles;
     Show show;
