@@ -268,7 +268,8 @@ void Tuttorial_steal::Take_message(const std::string& id_name) {
         if (seat) seat->set_enabled(true);
         if (GameObject* d = dealer())
             if (Rigidbody* rb = d->get_component<Rigidbody>()) rb->set_is_kinematic(true);
-        if (GameObject* d = dealer()) d->send_message("Sit_transition_right", Arg(static_cast<Component*>(van_parts())));
+        if (GameObject* d = dealer())
+            d->send_message("Sit_transition_right", Arg(static_cast<Component*>(van_parts())));
         if (Simple_Movement_AI* w = scr_Simple_Movement_AI.get()) w->set_enabled(false);
     } else if (id_name == "Com_at_house") {
         Steps(5);

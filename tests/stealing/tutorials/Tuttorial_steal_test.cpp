@@ -15,7 +15,9 @@ namespace {
 
 class Work_reports : public Component {
  public:
-    static void bind(Binder<Work_reports>& b) { b.op("Take_message_phone_work", &Work_reports::Take_message_phone_work); }
+    static void bind(Binder<Work_reports>& b) {
+        b.op("Take_message_phone_work", &Work_reports::Take_message_phone_work);
+    }
     std::vector<std::string> codes;
     void Take_message_phone_work(std::string code) { codes.push_back(std::move(code)); }
 };
@@ -154,8 +156,8 @@ TEST_F(FirstSteal, SittingAndLeavingTheVanSwapTheArrowsOnTheWayToTheHouse) {
         bool red_arrow;
         bool house_shown;
     };
-    for (const Case c : {Case{true, 4, "T3", false, true}, Case{false, -1, "T2", true, false},
-                         Case{true, 4, "T3", false, true}}) {
+    for (const Case c :
+         {Case{true, 4, "T3", false, true}, Case{false, -1, "T2", true, false}, Case{true, 4, "T3", false, true}}) {
         SCOPED_TRACE(c.step);
         sit(c.seated);
         EXPECT_EQ(tut->cur_step, c.step);
@@ -277,8 +279,8 @@ TEST_F(FirstSteal, TheDealerWalksRoundTheVanByTheNearerRightCorner) {
         int first;
         int second;  // -1: none
     };
-    for (const Case c : {Case{{60, 0, 10}, 1, -1}, Case{{40, 0, 10}, 1, 0}, Case{{60, 0, -10}, 2, -1},
-                         Case{{40, 0, -10}, 2, 3}}) {
+    for (const Case c :
+         {Case{{60, 0, 10}, 1, -1}, Case{{40, 0, 10}, 1, 0}, Case{{60, 0, -10}, 2, -1}, Case{{40, 0, -10}, 2, 3}}) {
         SCOPED_TRACE(::testing::Message() << c.goal.x << " " << c.goal.z);
         start();
         tut->ai_way_points[3]->set_position(c.goal);
