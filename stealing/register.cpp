@@ -15,6 +15,7 @@
 #include "stealing/run/Steal_noise.hpp"
 #include "stealing/run/Warp_Room_stealing.hpp"
 #include "stealing/tutorials/Tuttorial_signalling_code.hpp"
+#include "stealing/tutorials/Tuttorial_steal.hpp"
 
 namespace qn {
 
@@ -34,6 +35,7 @@ void register_stealing_classes() {
     r.add<Police_victim>("Police_victim");
     r.add<Wasted>("Wasted");
     r.add<Tuttorial_signalling_code>("Tuttorial_signalling_code");
+    r.add<Tuttorial_steal>("Tuttorial_steal");
 }
 
 }  // namespace qn
