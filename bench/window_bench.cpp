@@ -9,6 +9,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/UiService.hpp"
 #include "platform/window/Snapshot.hpp"
@@ -32,11 +33,13 @@ double median_ms(std::vector<double> v) {
     return v[v.size() / 2] * 1000.0;
 }
 
-double p99_ms(std::vector<double> v) {
+double percentile_ms(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)] * 1000.0;
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))] * 1000.0;
 }
+
+double p99_ms(const std::vector<double>& v) { return percentile_ms(v, 0.99); }
 
 struct City {
     std::unique_ptr<App> app;
@@ -78,9 +81,12 @@ struct City {
 };
 
 // The player's view by day (the sun's shadows at the quality given: 0 none, 2 the default) and at
-// night (the street lamps lit, the sun too low to cast).
+// night (the street lamps lit, the sun too low to cast); with the HUD drawn over it (1), as the game
+// shows it, or the world alone (0).
 void city_frame(benchmark::State& state, bool night) {
     Settings::set("shadow_quality", static_cast<int>(state.range(0)));
+    const bool hud = state.range(1) != 0;
+    state.SetLabel(hud ? "with the HUD" : "world only");
     City city;
     if (!city.open(state)) return;
     if (night) {
@@ -90,17 +96,29 @@ void city_frame(benchmark::State& state, bool night) {
         city.app->run_frames(1500);
     }
     std::vector<double> times;
+    GLuint fbo = 0;
     for (auto _ : state) {
         city.app->step();
         city.aim_at_player();
         const auto t0 = std::chrono::steady_clock::now();
-        city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+        if (hud) {
+            city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+        } else {
+            // The frame buffer is made (or kept) by a full frame first, then drawn into by the world alone.
+            if (!fbo) fbo = city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            city.renderer->scene().draw(city.app->service<RenderSystem>(), fbo, kWidth, kHeight);
+        }
         glFinish();
         const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         times.push_back(dt);
         state.SetIterationTime(dt);
     }
     state.counters["median_ms"] = median_ms(times);
+    state.counters["p90_ms"] = percentile_ms(times, 0.90);
     state.counters["p99_ms"] = p99_ms(times);
     state.counters["draw_calls"] = city.renderer->scene_stats().draw_calls + city.renderer->ui_draw_calls();
     state.counters["world_draw_calls"] = city.renderer->scene_stats().draw_calls;
@@ -111,10 +129,14 @@ void city_frame(benchmark::State& state, bool night) {
 }
 
 void BM_CityFrame(benchmark::State& state) { city_frame(state, false); }
-BENCHMARK(BM_CityFrame)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_CityFrame)->ArgsProduct({{0, 2}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 
 void BM_CityNightFrame(benchmark::State& state) { city_frame(state, true); }
-BENCHMARK(BM_CityNightFrame)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_CityNightFrame)
+    ->ArgsProduct({{2}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
 
 void BM_CityHudUiFrame(benchmark::State& state) {
     City city;
