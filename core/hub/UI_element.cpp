@@ -27,6 +27,8 @@
 #include "platform/ui/Text.hpp"
 #include "platform/vehicles/Skidmarks.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace qn {
@@ -112,6 +114,15 @@ void UI_element::Set_World_Time(int _h, int _m) {
     time_world_m = static_cast<float>(_m);
 }
 
+Quat UI_element::sun_rotation(float hour) {
+    // A whole turn a day, so it never jumps; at night it stays low over the horizon, where the dim
+    // sun's shadows are faint anyway.
+    constexpr float kLow = 20, kHigh = 60;
+    const float from_noon = hour - 12;
+    const float height = kLow + (kHigh - kLow) * std::max(0.0f, std::cos(from_noon * kPi / 12));
+    return euler(height, from_noon * 15, 0);
+}
+
 void UI_element::Start() {
     color_material_day_time[0] = Color{0.36f, 0.36f, 0.36f, 0.5f};
     color_material_day_time[1] = Color{0.109f, 0.109f, 0.109f, 0.5f};
@@ -190,6 +201,7 @@ void UI_element::clock_step(float dt) {
             last_logged_hour_ = time_world_h;
         }
     }
+    if (Light* sun = dir_Light.get()) sun->transform()->set_rotation(sun_rotation(time_world_h + time_world_m / 60));
     if (isLerpLight) {
         const float k = 0.3f * dt;
         if (Light* sun = dir_Light.get()) sun->intensity = lerp(sun->intensity, intensity_target_dir, k);

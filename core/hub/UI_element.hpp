@@ -89,6 +89,8 @@ class UI_element : public Component {
     void OnDestroy() override;
 
     static void Set_World_Time(int _h, int _m);
+    // Where the sun stands at an hour of the clock (0-24): rising in the east, high in the south at noon.
+    static Quat sun_rotation(float hour);
     void Enable_Warps(bool on);
     void Enable_radar_vehicle(bool on);
     void Enable_change_light(bool on);

@@ -2,14 +2,21 @@
 
 #include "core/hub/UI_element.hpp"
 #include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Settings.hpp"
 #include "platform/engine/RoutineScheduler.hpp"
 #include "platform/localization/LocalizationService.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Sprite.hpp"
+#include "platform/scene/Resources.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <filesystem>
 
 namespace qn {
 
@@ -35,6 +42,26 @@ void show_line(Text* target, const std::string& line, bool spoken) {
 void stop_handle(RoutineHandle& h) {
     if (h && h.is_running())
         if (App* app = App::current_or_null()) app->routines().stop(h.state());
+}
+
+// The spoken clip of a text key in the current language, made by the build (tools/make_voices); none
+// when the build had no espeak-ng or the line is not one it speaks.
+AudioClip* voice_of(const std::string& key) {
+    const std::string path = "Voices/" + LocalizationService::language() + "/" + key;
+    if (Resources::is_loaded(path)) return Resources::load<AudioClip>(path);
+    const std::string file = path + ".wav";
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(Settings::data_dir()) / "Resources" / file, ec)) {
+        static bool told = false;
+        if (!told) log_info("Talk: no voice for '{}' ({}); spoken lines without a clip stay silent", key, file);
+        told = true;
+        return nullptr;
+    }
+    std::unique_ptr<AudioClip> clip = AudioClip::create(path, 0);
+    clip->file = file;
+    // Its length times the line when there is no sound device to play it.
+    if (auto pcm = clip->pcm()) clip->length = pcm->seconds();
+    return static_cast<AudioClip*>(Resources::add(path, std::move(clip)));
 }
 
 }  // namespace
@@ -148,6 +175,7 @@ void Mission_Message::SendMessage_text(bool isFinish, Component* owner, int /*t_
         stop_handle(coroutine_talking);
         current_skip_taker() = skip_taker;
         coroutine_talking = owner->start_routine(balloon_routine(anim_message));
+        speak(cur_id_text);
     } else {
         owner->start_routine(panel_routine(anim_message));
     }
@@ -195,6 +223,22 @@ void Mission_Message::Hide_Message_fail() {
         a->Play("Message_Fail");
     else
         log_warning("No animator");
+}
+
+void Mission_Message::speak(int index) {
+    GameObject* balloon = fon_text_talking.get();
+    if (index < 0 || static_cast<size_t>(index) >= key_localize_message_text.size() || !balloon) return;
+    const std::string& key = key_localize_message_text[static_cast<size_t>(index)];
+    if (key.empty()) return;
+    AudioClip* clip = voice_of(key);
+    if (!clip) return;
+    AudioSource* voice = balloon->get_component<AudioSource>();
+    if (!voice) {
+        voice = balloon->add_component<AudioSource>();
+        voice->playOnAwake = false;
+    }
+    voice->clip = clip;
+    voice->Play();
 }
 
 void Mission_Message::Hide_Talking() {

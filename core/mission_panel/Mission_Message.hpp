@@ -87,6 +87,8 @@ class Mission_Message {
     // Advances cur_id_text and shows the next text in the balloon or the panel; false past the end.
     bool Fill(bool isTalk);
     void attach_skip_handler();
+    // Plays the spoken clip of text `index` from the balloon, when the build made one.
+    void speak(int index);
     bool source_ignores_timer(int index) const;
     Routine panel_routine(Ref<Animator> anim);
     Routine balloon_routine(Ref<Animator> anim);

@@ -47,6 +47,19 @@ struct GroundFixture : DrawFixture {
         l->intensity = 1.2f;
         return l;
     }
+    // A sun that casts shadows and a white box 4 m tall at the origin.
+    Material white{"White"};
+    Light* sun_over_a_box() {
+        Light* sun = light("Sun", LightType::Directional, {0, 0, 0});
+        sun->intensity = 1;
+        sun->shadows = LightShadows::Soft;
+        auto* box = app.create_object("Box")->add_component<MeshRenderer>();
+        box->set_mesh("Box");
+        box->transform()->set_position({0, 2, 0});
+        box->transform()->set_local_scale({2, 4, 2});
+        box->set_shared_material(&white);
+        return sun;
+    }
     float at_world(const Picture& p, Vec3 w) const {
         const Vec3 s = cam->WorldToScreenPoint(w) * (static_cast<float>(p.width) / static_cast<float>(Screen::width()));
         return luminance(p.at(static_cast<int>(s.x), static_cast<int>(s.y)));
@@ -94,16 +107,8 @@ TEST_F(GroundFixture, OnlyTheNearestLampsWithinTheBudgetAreDrawn) {
 
 // A sun low in the west (shining toward +x and down) and a tall box: its shadow falls to the east.
 TEST_F(GroundFixture, TheSunCastsAShadowAwayFromItselfAtEachQuality) {
-    Light* sun = light("Sun", LightType::Directional, {0, 0, 0});
+    Light* sun = sun_over_a_box();
     sun->transform()->set_rotation(euler(45, 90, 0));
-    sun->intensity = 1;
-    sun->shadows = LightShadows::Soft;
-    Material white{"White"};
-    auto* box = app.create_object("Box")->add_component<MeshRenderer>();
-    box->set_mesh("Box");
-    box->transform()->set_position({0, 2, 0});
-    box->transform()->set_local_scale({2, 4, 2});
-    box->set_shared_material(&white);
     app.step();
     for (int quality = 0; quality <= 3; ++quality) {
         Settings::set("shadow_quality", quality);
@@ -118,6 +123,32 @@ TEST_F(GroundFixture, TheSunCastsAShadowAwayFromItselfAtEachQuality) {
     sun->shadows = LightShadows::None;
     const Picture p = picture();
     EXPECT_NEAR(at_world(p, {3, 0, 0}), at_world(p, {-3, 0, 0}), 0.02f);
+}
+
+// The hub's clock turns the sun: a box's shadow falls north-west in the morning, north-east in the
+// afternoon, short and to the north at noon.
+TEST_F(GroundFixture, TheClocksSunMovesTheShadowAcrossTheDay) {
+    Light* sun = sun_over_a_box();
+    auto* hub = app.create_object("Hub")->add_component<UI_element>();
+    hub->dir_Light = sun;
+    app.step();
+    struct Case {
+        int hour;
+        Vec3 shaded, lit;
+    };
+    const Vec3 north_west{-2, 0, 2}, north_east{2, 0, 2}, far_north{0, 0, 4.6f}, far_south{0, 0, -4.6f};
+    for (const Case& c : {Case{8, north_west, north_east}, Case{16, north_east, north_west}}) {
+        UI_element::Set_World_Time(c.hour, 0);
+        app.step();
+        const Picture p = picture();
+        EXPECT_LT(at_world(p, c.shaded), at_world(p, c.lit) - 0.1f) << c.hour << ":00";
+    }
+    // Noon: the sun high in the south, the shadow short and to the north.
+    UI_element::Set_World_Time(12, 0);
+    app.step();
+    const Picture p = picture();
+    EXPECT_NEAR(at_world(p, far_north), at_world(p, far_south), 0.03f);
+    EXPECT_LT(at_world(p, {0, 0, 1.8f}), at_world(p, {0, 0, -1.8f}) - 0.1f);
 }
 
 // The city at 23:00: under a lit lamp the street is brighter than away from the lamps, and once the

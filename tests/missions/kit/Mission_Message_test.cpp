@@ -1,5 +1,20 @@
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioLog.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/audio/Pcm.hpp"
+#include "platform/engine/Settings.hpp"
+#include "platform/scene/Resources.hpp"
 #include "platform/ui/Button.hpp"
 #include "tests/missions/mission_world.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <unistd.h>
 
 namespace qn::test {
 namespace {
@@ -221,6 +236,94 @@ TEST_F(Panel, AnOwnerGoneBeforeItsAdviceEndsLeavesTheHubRoutineHarmless) {
     w.app.destroy(owner->game_object());
     w.seconds(5.5f);
     EXPECT_TRUE(w.panel_in("Message_Disable"));
+}
+
+// A 16-bit mono WAV of a tone, `seconds` long at 22050 Hz.
+void write_wav(const std::filesystem::path& p, float seconds) {
+    std::filesystem::create_directories(p.parent_path());
+    const uint32_t n = static_cast<uint32_t>(seconds * 22050), bytes = n * 2;
+    std::ofstream o(p, std::ios::binary);
+    auto u32 = [&](uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    o.write("RIFF", 4);
+    u32(36 + bytes);
+    o.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    o.write("data", 4);
+    u32(bytes);
+    for (uint32_t i = 0; i < n; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1f))));
+}
+
+// A spoken line plays its key's clip in the current language from the balloon; a panel line, or a key
+// the build did not speak, plays none.
+TEST_F(Panel, ASpokenLinePlaysTheClipOfItsKeyInTheLanguage) {
+    const std::string data_before = Settings::data_dir();
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("qn_voices_" + std::to_string(::getpid()));
+    write_wav(data / "Resources/Voices/en/Skip.wav", 0.5f);
+    write_wav(data / "Resources/Voices/ru/Skip.wav", 0.75f);
+    Settings::set_data_dir(data.string());
+    struct Case {
+        const char* language;
+        const char* key;
+        bool spoken;
+        const char* clip;  // nullptr: none plays
+        float length;
+    } cases[] = {
+        {"en", "Skip", true, "Voices/en/Skip", 0.5f},
+        {"ru", "Skip", true, "Voices/ru/Skip", 0.75f},
+        {"en", "Skip", false, nullptr, 0},
+        {"en", "menu_back", true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key + (c.spoken ? " spoken" : " in the panel"));
+        LocalizationService::set_language(c.language);
+        AudioLog::clear();
+        Talker* t = w.app.create_object("Talker")->add_component<Talker>();
+        t->message_manager.message_sources = sources(1);
+        t->message_manager.key_localize_message_text = {c.key};
+        t->message_manager.SendMessage_text(false, t, 0, c.spoken);
+        auto* voice = w.balloon->get_component<AudioSource>();
+        if (!c.clip) {
+            EXPECT_TRUE(AudioLog::entries().empty());
+            continue;
+        }
+        EXPECT_EQ(AudioLog::count(c.clip, "Talking"), 1);
+        ASSERT_NE(voice, nullptr);
+        ASSERT_NE(voice->clip.get(), nullptr);
+        EXPECT_NEAR(voice->clip->length, c.length, 0.01f);
+        EXPECT_TRUE(voice->isPlaying());
+        // Hiding the balloon silences it.
+        t->message_manager.Hide_Talking();
+        EXPECT_FALSE(voice->isPlaying());
+    }
+    Settings::set_data_dir(data_before);
+    LocalizationService::set_language("en");
+    std::filesystem::remove_all(data);
+}
+
+// The build speaks the story's talking lines in both languages (when it has espeak-ng), as clips the
+// game can read.
+TEST(Voices, TheBuildSpeaksTheStorysLinesInBothLanguages) {
+    const std::filesystem::path voices = std::filesystem::path(QUENNEL_DATA_DIR) / "Resources/Voices";
+    if (!std::filesystem::exists(voices)) GTEST_SKIP() << "built without espeak-ng";
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        std::ifstream in(voices / language / "story0_0.wav", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Pcm pcm;
+        std::string why;
+        ASSERT_TRUE(Pcm::decode(bytes, pcm, &why)) << why;
+        EXPECT_GT(pcm.seconds(), 0.5f);
+        // A line only ever shown in the panel is not spoken.
+        EXPECT_FALSE(std::filesystem::exists(voices / language / "menu_start.wav"));
+    }
 }
 
 }  // namespace
