@@ -1,6 +1,7 @@
 // Drawing on the software GL of a virtual display (run under xvfb-run -a): a city frame at 1280 x 720
-// with the streamed city around the player, the city HUD's UI alone, and a grid of houses of growing
-// size to show that draw calls follow the kinds of things in view, not their number.
+// with the streamed city around the player, the city HUD's UI alone, the whole frame shown in the
+// game's window with the HUD and without it, and a grid of houses of growing size to show that draw
+// calls follow the kinds of things in view, not their number.
 #include "app/register.hpp"
 #include "core/hub/UI_element.hpp"
 #include "platform/engine/App.hpp"
@@ -12,6 +13,7 @@
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/UiService.hpp"
 #include "platform/window/Snapshot.hpp"
+#include "platform/window/Window.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +139,80 @@ void BM_CityHudUiFrame(benchmark::State& state) {
     state.counters["ui_draw_calls"] = city.renderer->ui_draw_calls();
 }
 BENCHMARK(BM_CityHudUiFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The frame as the game's window shows it: the game's step, the world and the UI drawn into a visible
+// 1280 x 720 window, and the swap that puts it on the screen (without vsync, so that the drawing is
+// measured, not the display's pace). Args: 1 with the HUD (0: the camera's canvas switched off), and
+// 1 at night (the street lamps lit), 0 by day.
+void BM_WindowFrame(benchmark::State& state) {
+    const bool hud = state.range(0) != 0;
+    const bool night = state.range(1) != 0;
+    App app({.seed = 1, .echo_log = false});
+    register_platform_classes();
+    register_game_classes();
+    Settings::set_data_dir(QUENNEL_DATA_DIR);
+    Settings::set("screen_width", kWidth);
+    Settings::set("screen_height", kHeight);
+    std::string why;
+    std::unique_ptr<Window> window = Window::open({.width = kWidth, .height = kHeight, .vsync = false}, &why);
+    if (!window) {
+        state.SkipWithError(("no display to draw with (run under xvfb-run -a): " + why).c_str());
+        return;
+    }
+    FrameRenderer renderer;
+    SceneManager::load_scene(1);
+    for (int i = 0; i < 240; ++i) {
+        window->poll_events();
+        app.step(1.0f / 60);
+        renderer.render(app, 0, window->width(), window->height());
+        window->swap();
+    }
+    if (SceneManager::active_scene_index() != 1) {
+        state.SkipWithError("the city scene did not load");
+        return;
+    }
+    if (night) {
+        // As in the city frame: 23:00 at once, the lamps within 3 s, the sky's fade over 20.
+        UI_element::time_world_h = 22;
+        UI_element::time_world_m = 58.5f;
+        for (int i = 0; i < 1500; ++i) app.step(1.0f / 60);
+    }
+    GameObject* cam = app.main_camera_object();
+    GameObject* player = app.find("Player");
+    if (!hud)
+        if (Transform* canvas = cam ? cam->transform()->find("Canvas") : nullptr)
+            canvas->game_object()->set_active(false);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        window->poll_events();
+        app.step(1.0f / 60);
+        if (cam && player) {
+            const Vec3 p = player->transform()->position();
+            cam->transform()->set_position(p + Vec3{0, 3, -6});
+            cam->transform()->look_at(p + Vec3{0, 1.5f, 10});
+        }
+        renderer.render(app, 0, window->width(), window->height());
+        window->swap();
+        glFinish();
+        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(dt);
+        state.SetIterationTime(dt);
+    }
+    state.counters["median_ms"] = median_ms(times);
+    state.counters["p99_ms"] = p99_ms(times);
+    state.counters["world_draw_calls"] = renderer.scene_stats().draw_calls;
+    state.counters["ui_draw_calls"] = renderer.ui_draw_calls();
+    Settings::reset();
+}
+BENCHMARK(BM_WindowFrame)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // An N x N grid of houses in four colours, all in view from above.
 void BM_GridDrawCalls(benchmark::State& state) {
