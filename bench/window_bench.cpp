@@ -40,6 +40,37 @@ double p99_ms(std::vector<double> v) {
     return v[std::min(v.size() - 1, v.size() * 99 / 100)] * 1000.0;
 }
 
+// One measured frame: its time for the manual timer, kept for the median and p99.
+void take(benchmark::State& state, std::vector<double>& times, double seconds) {
+    times.push_back(seconds);
+    state.SetIterationTime(seconds);
+}
+
+void report(benchmark::State& state, const std::vector<double>& times) {
+    state.counters["median_ms"] = median_ms(times);
+    state.counters["p99_ms"] = p99_ms(times);
+}
+
+// The story's opening shots aim the camera elsewhere: the frame measured is the player's view, from
+// behind and above, down the street.
+void aim_at_player(App& app) {
+    GameObject* cam = app.main_camera_object();
+    GameObject* player = app.find("Player");
+    if (!cam || !player) return;
+    const Vec3 p = player->transform()->position();
+    cam->transform()->set_position(p + Vec3{0, 3, -6});
+    cam->transform()->look_at(p + Vec3{0, 1.5f, 10});
+}
+
+// The game's classes and data, at the measured screen size.
+void prepare_game() {
+    register_platform_classes();
+    register_game_classes();
+    Settings::set_data_dir(QUENNEL_DATA_DIR);
+    Settings::set("screen_width", kWidth);
+    Settings::set("screen_height", kHeight);
+}
+
 struct City {
     std::unique_ptr<App> app;
     Snapshot snapshot;
@@ -47,11 +78,7 @@ struct City {
 
     bool open(benchmark::State& state) {
         app = std::make_unique<App>(AppOptions{.seed = 1, .echo_log = false});
-        register_platform_classes();
-        register_game_classes();
-        Settings::set_data_dir(QUENNEL_DATA_DIR);
-        Settings::set("screen_width", kWidth);
-        Settings::set("screen_height", kHeight);
+        prepare_game();
         std::string why;
         renderer = snapshot.renderer(&why);
         if (!renderer) {
@@ -66,16 +93,6 @@ struct City {
             return false;
         }
         return true;
-    }
-    // The story's opening shots aim the camera elsewhere: the frame measured is the player's view,
-    // from behind and above, down the street.
-    void aim_at_player() {
-        GameObject* cam = app->main_camera_object();
-        GameObject* player = app->find("Player");
-        if (!cam || !player) return;
-        const Vec3 p = player->transform()->position();
-        cam->transform()->set_position(p + Vec3{0, 3, -6});
-        cam->transform()->look_at(p + Vec3{0, 1.5f, 10});
     }
 };
 
@@ -94,16 +111,13 @@ void city_frame(benchmark::State& state, bool night) {
     std::vector<double> times;
     for (auto _ : state) {
         city.app->step();
-        city.aim_at_player();
+        aim_at_player(*city.app);
         const auto t0 = std::chrono::steady_clock::now();
         city.renderer->render_offscreen(*city.app, kWidth, kHeight);
         glFinish();
-        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        times.push_back(dt);
-        state.SetIterationTime(dt);
+        take(state, times, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["median_ms"] = median_ms(times);
-    state.counters["p99_ms"] = p99_ms(times);
+    report(state, times);
     state.counters["draw_calls"] = city.renderer->scene_stats().draw_calls + city.renderer->ui_draw_calls();
     state.counters["world_draw_calls"] = city.renderer->scene_stats().draw_calls;
     state.counters["shadow_draw_calls"] = city.renderer->scene_stats().shadow_draw_calls;
@@ -148,11 +162,7 @@ void BM_WindowFrame(benchmark::State& state) {
     const bool hud = state.range(0) != 0;
     const bool night = state.range(1) != 0;
     App app({.seed = 1, .echo_log = false});
-    register_platform_classes();
-    register_game_classes();
-    Settings::set_data_dir(QUENNEL_DATA_DIR);
-    Settings::set("screen_width", kWidth);
-    Settings::set("screen_height", kHeight);
+    prepare_game();
     std::string why;
     std::unique_ptr<Window> window = Window::open({.width = kWidth, .height = kHeight, .vsync = false}, &why);
     if (!window) {
@@ -178,7 +188,6 @@ void BM_WindowFrame(benchmark::State& state) {
         for (int i = 0; i < 1500; ++i) app.step(1.0f / 60);
     }
     GameObject* cam = app.main_camera_object();
-    GameObject* player = app.find("Player");
     if (!hud)
         if (Transform* canvas = cam ? cam->transform()->find("Canvas") : nullptr)
             canvas->game_object()->set_active(false);
@@ -187,20 +196,13 @@ void BM_WindowFrame(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         window->poll_events();
         app.step(1.0f / 60);
-        if (cam && player) {
-            const Vec3 p = player->transform()->position();
-            cam->transform()->set_position(p + Vec3{0, 3, -6});
-            cam->transform()->look_at(p + Vec3{0, 1.5f, 10});
-        }
+        aim_at_player(app);
         renderer.render(app, 0, window->width(), window->height());
         window->swap();
         glFinish();
-        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        times.push_back(dt);
-        state.SetIterationTime(dt);
+        take(state, times, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["median_ms"] = median_ms(times);
-    state.counters["p99_ms"] = p99_ms(times);
+    report(state, times);
     state.counters["world_draw_calls"] = renderer.scene_stats().draw_calls;
     state.counters["ui_draw_calls"] = renderer.ui_draw_calls();
     Settings::reset();
