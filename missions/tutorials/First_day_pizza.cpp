@@ -138,7 +138,8 @@ void First_day_pizza::Update() {
     const GameUI* ui = scr_GameUI.get();
     if (cur_step == -1 && hour >= 20) Steps(0);
     if (cur_step == 0) {
-        if (popup_showing()) Steps(1);
+        if (popup_before_) popup_before_ = popup_showing();
+        else if (popup_showing()) Steps(1);
         if (free_of_jobs() && hour >= 22) Steps(2);
     }
     if (cur_step == 1) {
@@ -208,6 +209,7 @@ void First_day_pizza::Steps(int n) {
     if ((n >= 3 && n <= 8) || (n >= 14 && n <= 19)) hide_hands();
     switch (n) {
         case 0:
+            popup_before_ = popup_showing();
             if (Objectives_manager* aims = scr_Objectives_manager.get(); aims && aims->id_aim[0] != "0101")
                 aims->Take_aim(0, 1, 1);
             break;

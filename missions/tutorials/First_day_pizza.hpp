@@ -63,6 +63,8 @@ class First_day_pizza : public Component {
     bool in_room() const;
     bool free_of_jobs() const;
     bool finished_ = false;
+    // A popup already up when the evening began (the story's new-job popup) is not the shift's reward.
+    bool popup_before_ = false;
 };
 
 }  // namespace qn

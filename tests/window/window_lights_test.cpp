@@ -123,7 +123,7 @@ TEST_F(GroundFixture, TheSunCastsAShadowAwayFromItselfAtEachQuality) {
 // The city at 23:00: under a lit lamp the street is brighter than away from the lamps, and once the
 // clock switches the lamps off it is as dark there as elsewhere.
 TEST_F(DrawFixture, CityLampsLightTheStreetAtNight) {
-    run("save memory\npref set time_world_h float 23\nscene 1\nwait 6\n");
+    run("save memory\npref set Story_mission int 5\npref set time_world_h float 23\nscene 1\nwait 6\n");
     GameObject* player = app.find("Player");
     ASSERT_NE(player, nullptr);
     const Vec3 p0 = player->transform()->position();

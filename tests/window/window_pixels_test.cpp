@@ -91,7 +91,9 @@ TEST_F(DrawFixture, CityAtNoonIsBrighterThanAtMidnight) {
         register_platform_classes();
         std::ostringstream out;
         ScenarioRunner runner(fresh, {.echo_log = false, .save_path = "", .out = &out, .err = &out});
-        EXPECT_EQ(runner.run_text("save memory\npref set time_world_h float " + std::to_string(hour) + "\nscene 1\nwait 4\n"), 0)
+        EXPECT_EQ(runner.run_text("save memory\npref set Story_mission int 5\npref set time_world_h float " +
+                                  std::to_string(hour) + "\nscene 1\nwait 4\n"),
+                  0)
             << runner.message() << out.str();
         return mean_luminance(snapshot.capture(fresh));
     };

@@ -14,6 +14,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/vehicles/VehicleInputHub.hpp"
 #include "player/cameras/VehicleCamera.hpp"
+#include "stealing/register.hpp"
 #include "tests/missions/mission_world.hpp"
 
 #include <set>
@@ -31,6 +32,7 @@ struct RideWorld {
 
     explicit RideWorld(int taxis = 2, int wait_points = 3) {
         register_jobs_classes();
+        register_stealing_classes();  // the player carries the police queue
         log_capture::clear();
         Prefs::set_int("player_money", 500);
         GameObject* ground = w.app.create_object("Ground");

@@ -19,7 +19,11 @@ struct StepWorld {
         w.hub->warps[3] = school_door->add_component<Radar_target>();
     }
     static void texts(Mission_Message& m, int n) {
-        for (int i = 0; i < n; ++i) m.message_sources.push_back({"line " + std::to_string(i)});
+        for (int i = 0; i < n; ++i) {
+            Message_source line;
+            line.test_message_text = "line " + std::to_string(i);
+            m.message_sources.push_back(line);
+        }
     }
 };
 

@@ -151,6 +151,24 @@ TEST(AimsTutorial, WaitsForThePopupThenTeachesAndEndsWithNeedsDecayOn) {
     EXPECT_EQ(Prefs::get_int("Story_mission"), 2);
 }
 
+// The story's new-job popup may still be up as the evening begins: closing it is not the end of a
+// pizza shift, the evening waits for the shift's own reward popup.
+TEST(FirstEvening, APopupAlreadyUpAtTheStartIsNotTheShiftsReward) {
+    TutorialWorld t(0, [](TutorialWorld& w) { w.popup->set_active(true); });
+    auto* tut = t.w.app.find("First_day_pizza(Clone)")->get_component<First_day_pizza>();
+    t.w.app.step(1.0f / 60);
+    EXPECT_EQ(tut->cur_step, 0);
+    t.popup->set_active(false);
+    t.w.seconds(1);
+    EXPECT_EQ(tut->cur_step, 0);
+    t.popup->set_active(true);
+    t.w.app.step(1.0f / 60);
+    EXPECT_EQ(tut->cur_step, 1);
+    t.popup->set_active(false);
+    t.w.app.step(1.0f / 60);
+    EXPECT_EQ(tut->cur_step, 2);
+}
+
 TEST(FirstEvening, FromTheDeliveryAimToTheHotel) {
     TutorialWorld t(0, [](TutorialWorld&) { Prefs::set_int("player_money", 50); });
     ASSERT_TRUE(t.exists("First_day_pizza"));
