@@ -6,7 +6,7 @@
 //                                   DATA_DIR/Resources/Sprites/Icons/<name>.json
 //
 // An entry is {"name": "Run", "glyph": "e566"} (the font's code point, in hex), {"name": "Disc",
-// "shape": "disc"} (disc, ring, rounded, bar), or a glyph over a shape ({"glyph": ..., "back": "disc"}):
+// "shape": "disc"} (disc, ring, rounded, square, bar), or a glyph over a shape ({"glyph": ..., "back": "disc"}):
 // the shape is drawn faint under the glyph so that one picture makes a round button with its sign.
 // With "cut": true the glyph is cut out of its shape instead (a panel with a sign in it that the Image's
 // colour tints as a whole); "glyph_scale" draws the glyph smaller than the cell.
