@@ -1,5 +1,8 @@
 #pragma once
 // Shared by the benchmarks that time frames of the whole game.
+#include "platform/engine/App.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Transform.hpp"
 #include "platform/math/Types.hpp"
 
 #include <cmath>
@@ -13,6 +16,13 @@ inline double thread_seconds() {
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The walk round the block passes the home's door, which would take the player inside (an interior
+// built, thousands of heap calls): the doors are not what these benchmarks measure.
+inline void close_doors(App& app) {
+    for (Transform* root : app.roots())
+        if (root->game_object()->name().rfind("Door_", 0) == 0) root->game_object()->set_active(false);
 }
 
 // The point d metres round the block south-west of the start, on its sidewalk (the walk points' ring).

@@ -174,9 +174,11 @@ void BM_CityDrive(benchmark::State& state) {
         for (double t : times) total += t;
         state.SetIterationTime(total);
         state.counters["median_us"] = sorted[sorted.size() / 2] * 1e6;
+        state.counters["p90_us"] = sorted[sorted.size() * 90 / 100] * 1e6;
         state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] * 1e6;
         state.counters["worst_us"] = sorted.back() * 1e6;
         std::sort(cpu_times.begin(), cpu_times.end());
+        state.counters["cpu_median_us"] = cpu_times[cpu_times.size() / 2] * 1e6;
         state.counters["cpu_p99_us"] = cpu_times[cpu_times.size() * 99 / 100] * 1e6;
         state.counters["cpu_worst_us"] = cpu_times.back() * 1e6;
         std::sort(streamer_times.begin(), streamer_times.end());
@@ -224,7 +226,10 @@ void BM_CityFrameAllocations(benchmark::State& state) {
         state.counters["frames"] = static_cast<double>(lap);
         state.counters["allocating_frames"] = static_cast<double>(allocating);
         state.counters["allocations"] = static_cast<double>(total);
-        if (allocating > 0) state.SkipWithError("a warm city frame allocated");
+        // The counters of a failed benchmark are not reported: the figures go into the message.
+        const std::string why = "a warm city frame allocated: " + std::to_string(total) + " heap calls in " +
+                                std::to_string(allocating) + " of " + std::to_string(lap) + " frames";
+        if (allocating > 0) state.SkipWithError(why.c_str());
     }
 }
 BENCHMARK(BM_CityFrameAllocations)

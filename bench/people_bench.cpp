@@ -51,6 +51,7 @@ struct Town {
             return;
         }
         people->count = count;
+        bench::close_doors(app);
         // The house ads' moments (a panel built every few minutes) belong to the city, measured by
         // city_bench; here they are put off past the walk.
         if (UI_element* hub = app.find_object_of_type<UI_element>())
@@ -100,7 +101,9 @@ void BM_PeopleFrame(benchmark::State& state) {
         state.counters["near_average"] = near;
         state.counters["median_us"] = (at(with, 0.5) - at(without, 0.5)) * 1e6;
         state.counters["p90_us"] = (at(with, 0.9) - at(without, 0.9)) * 1e6;
+        state.counters["p99_us"] = (at(with, 0.99) - at(without, 0.99)) * 1e6;
         state.counters["frame_median_us"] = at(with, 0.5) * 1e6;
+        state.counters["frame_p99_us"] = at(with, 0.99) * 1e6;
         state.counters["empty_median_us"] = at(without, 0.5) * 1e6;
     }
 }
@@ -126,7 +129,10 @@ void BM_PeopleFrameAllocations(benchmark::State& state) {
         state.counters["frames"] = static_cast<double>(lap);
         state.counters["allocating_frames"] = static_cast<double>(allocating);
         state.counters["allocations"] = static_cast<double>(total);
-        if (allocating > 0) state.SkipWithError("a warm frame with people allocated");
+        // The counters of a failed benchmark are not reported: the figures go into the message.
+        const std::string why = "a warm frame with people allocated: " + std::to_string(total) + " heap calls in " +
+                                std::to_string(allocating) + " of " + std::to_string(lap) + " frames";
+        if (allocating > 0) state.SkipWithError(why.c_str());
     }
 }
 BENCHMARK(BM_PeopleFrameAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);

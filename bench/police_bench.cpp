@@ -57,6 +57,7 @@ struct Chase {
             error = "the city scene has no /Player";
             return;
         }
+        bench::close_doors(app);
         Template* cop = Resources::load_template("Prefabs/Police/Cop");
         if (!cop) {
             error = "no cop template";
@@ -125,7 +126,9 @@ void BM_PoliceChase(benchmark::State& state) {
         state.SetIterationTime(share > 0 ? share : 1e-9);
         state.counters["police_median_us"] = share * 1e6;
         state.counters["police_p90_us"] = (at(with, 0.9) - at(without, 0.9)) * 1e6;
+        state.counters["police_p99_us"] = (at(with, 0.99) - at(without, 0.99)) * 1e6;
         state.counters["frame_median_us"] = at(with, 0.5) * 1e6;
+        state.counters["frame_p99_us"] = at(with, 0.99) * 1e6;
         state.counters["frame_without_median_us"] = at(without, 0.5) * 1e6;
         state.counters["cops_walking"] = chasing;
         state.counters["allocating_frames"] = static_cast<double>(allocating);

@@ -142,6 +142,7 @@ void run_case(benchmark::State& state, Route route, int cars, float speed, doubl
         const double worst = *std::max_element(times.begin() + std::min<long>(60, n), times.end());
         state.SetIterationTime(percentile(times, 0.5));
         state.counters["median_us"] = percentile(times, 0.5) * 1e6;
+        state.counters["p90_us"] = percentile(times, 0.90) * 1e6;
         state.counters["p99_us"] = percentile(times, 0.99) * 1e6;
         state.counters["worst_after_1s_us"] = worst * 1e6;
         state.counters["cars"] = city.spawner->active_count();

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/UiService.hpp"
 #include "platform/window/Snapshot.hpp"
@@ -34,13 +35,15 @@ double median_ms(std::vector<double> v) {
     return v[v.size() / 2] * 1000.0;
 }
 
-double p99_ms(std::vector<double> v) {
+double percentile_ms(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)] * 1000.0;
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))] * 1000.0;
 }
 
-// One measured frame: its time for the manual timer, kept for the median and p99.
+double p99_ms(const std::vector<double>& v) { return percentile_ms(v, 0.99); }
+
+// One measured frame: its time for the manual timer, kept for the median, p90 and p99.
 void take(benchmark::State& state, std::vector<double>& times, double seconds) {
     times.push_back(seconds);
     state.SetIterationTime(seconds);
@@ -48,6 +51,7 @@ void take(benchmark::State& state, std::vector<double>& times, double seconds) {
 
 void report(benchmark::State& state, const std::vector<double>& times) {
     state.counters["median_ms"] = median_ms(times);
+    state.counters["p90_ms"] = percentile_ms(times, 0.90);
     state.counters["p99_ms"] = p99_ms(times);
 }
 
@@ -97,9 +101,12 @@ struct City {
 };
 
 // The player's view by day (the sun's shadows at the quality given: 0 none, 2 the default) and at
-// night (the street lamps lit, the sun too low to cast).
+// night (the street lamps lit, the sun too low to cast); with the HUD drawn over it (1), as the game
+// shows it, or the world alone (0).
 void city_frame(benchmark::State& state, bool night) {
     Settings::set("shadow_quality", static_cast<int>(state.range(0)));
+    const bool hud = state.range(1) != 0;
+    state.SetLabel(hud ? "with the HUD" : "world only");
     City city;
     if (!city.open(state)) return;
     if (night) {
@@ -109,11 +116,22 @@ void city_frame(benchmark::State& state, bool night) {
         city.app->run_frames(1500);
     }
     std::vector<double> times;
+    GLuint fbo = 0;
     for (auto _ : state) {
         city.app->step();
         aim_at_player(*city.app);
         const auto t0 = std::chrono::steady_clock::now();
-        city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+        if (hud) {
+            city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+        } else {
+            // The frame buffer is made (or kept) by a full frame first, then drawn into by the world alone.
+            if (!fbo) fbo = city.renderer->render_offscreen(*city.app, kWidth, kHeight);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            city.renderer->scene().draw(city.app->service<RenderSystem>(), fbo, kWidth, kHeight);
+        }
         glFinish();
         take(state, times, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -127,10 +145,14 @@ void city_frame(benchmark::State& state, bool night) {
 }
 
 void BM_CityFrame(benchmark::State& state) { city_frame(state, false); }
-BENCHMARK(BM_CityFrame)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_CityFrame)->ArgsProduct({{0, 2}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 
 void BM_CityNightFrame(benchmark::State& state) { city_frame(state, true); }
-BENCHMARK(BM_CityNightFrame)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_CityNightFrame)
+    ->ArgsProduct({{2}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
 
 void BM_CityHudUiFrame(benchmark::State& state) {
     City city;

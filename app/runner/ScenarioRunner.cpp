@@ -896,7 +896,7 @@ bool ScenarioRunner::do_expect_media(const ScriptCommand& c) {
                       fmt::format("{} {}", shown(go), playing ? "plays" : "plays nothing"));
     }
     // The audio log knows sources by their object's name.
-    const std::deque<AudioLogEntry>& played = AudioLog::entries();
+    const AudioLogEntries& played = AudioLog::entries();
     for (auto it = played.rbegin(); it != played.rend(); ++it) {
         if (it->source == go->name())
             return expect(c, it->clip == c.name, fmt::format("{} played \"{}\" last", shown(go), it->clip));

@@ -107,7 +107,10 @@ bool PeopleSpawner::spawn(Slot& s) {
         if (d < lo || d > hi || walk_points[static_cast<size_t>(i)].next.empty()) continue;
         if (random_index(++seen) == 0) chosen = i;
     }
-    if (chosen < 0) return false;
+    if (chosen < 0) {
+        no_corner_frame_ = frame_;
+        return false;
+    }
     const WalkPoint& from = walk_points[static_cast<size_t>(chosen)];
     const int to = from.next[static_cast<size_t>(random_index(static_cast<int>(from.next.size())))];
     if (!point_ok(to)) {
@@ -228,7 +231,7 @@ void PeopleSpawner::Update() {
         GameObject* go = s.go.get();
         if (!go) {
             // One newcomer a frame keeps the cost of a hand-out spread out.
-            if (!spawned) spawned = spawn(s);
+            if (!spawned && no_corner_frame_ != frame_) spawned = spawn(s);
             continue;
         }
         if (!s.ai || !go->active_self()) {

@@ -81,6 +81,9 @@ class PeopleSpawner : public Component {
 
     std::vector<Slot> slots_;
     long frame_ = 0;
+    // The frame in which no corner lay in the ring round the player: every other empty slot would
+    // search the same corners in vain that frame.
+    long no_corner_frame_ = -1;
     bool warned_points_ = false;
 };
 

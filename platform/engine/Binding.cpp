@@ -246,6 +246,27 @@ void wrong_reference(const Json& j) {
 
 void write_reference(const Object* o, Json& out) { out = describe_reference(o); }
 
+void reference_asset_name(const Object* o, AssetNames& out) {
+    if (o && !dynamic_cast<const GameObject*>(o) && !dynamic_cast<const Component*>(o)) out.add(o->object_name());
+}
+
+namespace {
+void json_asset_names(const Json& j, AssetNames& out) {
+    if (j.is_object()) {
+        if (auto a = j.find("asset"); a != j.end() && a->is_string()) out.add(a->get<std::string>());
+        for (const auto& v : j) json_asset_names(v, out);
+    } else if (j.is_array()) {
+        for (const auto& v : j) json_asset_names(v, out);
+    }
+}
+}  // namespace
+
+void written_asset_names(const std::function<void(Json&)>& write, AssetNames& out) {
+    Json j;
+    write(j);
+    json_asset_names(j, out);
+}
+
 void read_record(void* v, const std::vector<FieldInfo>& fields, const Json& j, RefResolver* r) {
     if (!j.is_object()) throw FieldError("expected a record (object), got " + json_excerpt(j));
     for (auto it = j.begin(); it != j.end(); ++it) {

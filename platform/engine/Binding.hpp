@@ -75,6 +75,12 @@ struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
 
+// Takes the names of the assets a value refers to, as its written form would give them ({"asset": name}).
+struct AssetNames {
+    virtual ~AssetNames() = default;
+    virtual void add(const std::string& name) = 0;
+};
+
 struct FieldInfo {
     std::string name;
     std::string type_name;
@@ -90,6 +96,11 @@ struct FieldInfo {
     const std::vector<FieldInfo>* record_fields = nullptr;
     const std::vector<OpInfo>* record_ops = nullptr;
     bool record_list = false;
+    // The names of the assets the value refers to, found without writing it out. With `assets_known`
+    // and no function the value can refer to none (numbers, texts, objects and components); without
+    // `assets_known` only its written form tells.
+    std::function<void(const void* owner, AssetNames& out)> asset_names;
+    bool assets_known = false;
     // The field's value as scene data writes it.
     Json get(const void* owner) const;
 };
@@ -128,6 +139,10 @@ void write_reference(const Object* o, Json& out);
 void read_record(void* v, const std::vector<FieldInfo>& fields, const Json& j, RefResolver* r);
 void write_record(const void* v, const std::vector<FieldInfo>& fields, Json& out);
 void read_floats(float* out, int n, const Json& j, const char* keys, const char* what);
+// The asset name a reference writes, if it is to an asset (not an object or a component).
+void reference_asset_name(const Object* o, AssetNames& out);
+// The asset names in a value's written form.
+void written_asset_names(const std::function<void(Json&)>& write, AssetNames& out);
 }  // namespace detail
 
 // Codecs read a value from scene data and write it back out (scripts, logs); the common ones are
@@ -271,6 +286,61 @@ struct Codec<R, std::enable_if_t<is_record<R>::value>> {
     static std::string type_name() { return "record"; }
     static void read(R& v, const Json& j, RefResolver* r) { detail::read_record(&v, RecordInfo<R>::fields(), j, r); }
     static void write(const R& v, Json& out) { detail::write_record(&v, RecordInfo<R>::fields(), out); }
+};
+
+// What a value of type M may refer to among the assets. `never` at compile time for values that hold
+// no reference to an asset; records are looked at field by field (`may_hold` says whether any can).
+template <class M, class = void>
+struct AssetScan {
+    static constexpr bool never = false;
+    static bool may_hold() { return true; }
+    static void names(const M& v, AssetNames& out) {
+        detail::written_asset_names([&v](Json& j) { Codec<M>::write(v, j); }, out);
+    }
+};
+template <class M>
+struct AssetScan<M, std::enable_if_t<std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string> ||
+                                     std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4> ||
+                                     std::is_same_v<M, Quat> || std::is_same_v<M, Color>>> {
+    static constexpr bool never = true;
+    static bool may_hold() { return false; }
+    static void names(const M&, AssetNames&) {}
+};
+template <class T>
+struct AssetScan<Ref<T>> {
+    static constexpr bool never = std::is_base_of_v<Component, T> || std::is_base_of_v<GameObject, T>;
+    static bool may_hold() { return !never; }
+    static void names(const Ref<T>& v, AssetNames& out) {
+        if constexpr (!never) detail::reference_asset_name(v.get(), out);
+    }
+};
+template <class List>
+struct AssetScanList {
+    using E = typename List::value_type;
+    static constexpr bool never = AssetScan<E>::never;
+    static bool may_hold() { return AssetScan<E>::may_hold(); }
+    static void names(const List& v, AssetNames& out) {
+        for (const E& e : v) AssetScan<E>::names(e, out);
+    }
+};
+template <class M>
+struct AssetScan<std::vector<M>> : AssetScanList<std::vector<M>> {};
+template <class M, size_t N>
+struct AssetScan<std::array<M, N>> : AssetScanList<std::array<M, N>> {};
+template <class R>
+struct AssetScan<R, std::enable_if_t<is_record<R>::value>> {
+    static constexpr bool never = false;
+    static bool may_hold() {
+        for (const FieldInfo& f : RecordInfo<R>::fields())
+            if (!f.assets_known || f.asset_names) return true;
+        return false;
+    }
+    static void names(const R& v, AssetNames& out) {
+        for (const FieldInfo& f : RecordInfo<R>::fields()) {
+            if (f.asset_names) f.asset_names(&v, out);
+            else if (!f.assets_known) detail::written_asset_names([&](Json& j) { f.write(&v, j); }, out);
+        }
+    }
 };
 
 // Argument conversion for bound operations. `lenient` (scene events and scripts) lets an int stand for
@@ -573,6 +643,11 @@ FieldInfo make_field(std::string_view name, M C::*member) {
     f.type_name = Codec<M>::type_name();
     f.set = [member](void* o, const Json& j, RefResolver* r) { Codec<M>::read(owner_of<Owner>(o)->*member, j, r); };
     f.write = [member](const void* o, Json& out) { Codec<M>::write(owner_of<Owner>(o)->*member, out); };
+    f.assets_known = true;
+    if (AssetScan<M>::may_hold())
+        f.asset_names = [member](const void* o, AssetNames& out) {
+            AssetScan<M>::names(owner_of<Owner>(o)->*member, out);
+        };
     if constexpr (is_record<M>::value) {
         f.record_at = [member](void* o, int index) -> void* {
             return index < 0 ? static_cast<void*>(&(owner_of<Owner>(o)->*member)) : nullptr;
@@ -648,6 +723,11 @@ FieldInfo make_property(std::string_view name, G get, S set) {
     f.name = std::string(name);
     f.type_name = Codec<V>::type_name();
     f.write = [get](const void* o, Json& out) { Codec<V>::write(Getter<G>::get(*owner_of<GC>(o), get), out); };
+    f.assets_known = true;
+    if (AssetScan<V>::may_hold())
+        f.asset_names = [get](const void* o, AssetNames& out) {
+            AssetScan<V>::names(Getter<G>::get(*owner_of<GC>(o), get), out);
+        };
     if constexpr (std::is_null_pointer_v<S>) {
         f.set = [name = f.name](void*, const Json&, RefResolver*) { read_only_field(name); };
     } else {

@@ -7,6 +7,10 @@
 
 namespace qn {
 
+namespace {
+constexpr size_t kReserved = 32;
+}  // namespace
+
 int RenderGrid::coord(float v) {
     const float c = std::floor(v / kCell);
     return static_cast<int>(std::clamp(c, -1e9f, 1e9f));
@@ -15,7 +19,11 @@ int RenderGrid::coord(float v) {
 void RenderGrid::insert(Renderer* r, const Bounds& world) {
     const int64_t k = key(coord(world.center.x), coord(world.center.z));
     auto [it, fresh] = index_.try_emplace(k, static_cast<int>(cells_.size()));
-    if (fresh) cells_.push_back({world, {}});
+    if (fresh) {
+        cells_.push_back({world, {}});
+        // A column's members come one at a time as things stand still: room for a street's worth.
+        cells_.back().members.reserve(kReserved);
+    }
     Cell& c = cells_[it->second];
     if (c.members.empty()) {
         c.box = world;

@@ -23,6 +23,8 @@ void SkinnedMeshRenderer::set_mesh(std::string_view name) {
     shapes_ = BlendShapeMesh::named(name);
     mesh_name_ = shapes_ ? std::string(name) : std::string();
     bent_.reset();
+    // Room for a weight per shape: a car's first dent then sets its weights without touching the heap.
+    if (shapes_) blendShapeWeights.reserve(shapes_->shapes.size());
     if (!shapes_ && !name.empty())
         log_error("SkinnedMeshRenderer: no deformable mesh named '{}' (Car_body, Street_light)", name);
 }
@@ -68,7 +70,11 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
         log_error("SkinnedMeshRenderer on '{}': blend shape {} weight is not a number; ignored", object_name(), index);
         return;
     }
-    if (static_cast<int>(blendShapeWeights.size()) <= index) blendShapeWeights.resize(index + 1, 0.0f);
+    if (static_cast<int>(blendShapeWeights.size()) <= index) {
+        // The weights come one shape at a time: room for all of the mesh's at once.
+        if (shapes_) blendShapeWeights.reserve(std::max(static_cast<size_t>(index) + 1, shapes_->shapes.size()));
+        blendShapeWeights.resize(index + 1, 0.0f);
+    }
     blendShapeWeights[index] = weight;
 }
 

@@ -149,14 +149,10 @@ void AssetStore::note_instance(const Template* t, GameObject* root) {
 }
 
 namespace {
-void collect_asset_names(const Json& j, std::unordered_set<std::string>& out) {
-    if (j.is_object()) {
-        if (auto a = j.find("asset"); a != j.end() && a->is_string()) out.insert(a->get<std::string>());
-        for (const auto& v : j) collect_asset_names(v, out);
-    } else if (j.is_array()) {
-        for (const auto& v : j) collect_asset_names(v, out);
-    }
-}
+struct NameSet : AssetNames {
+    std::unordered_set<std::string> names;
+    void add(const std::string& name) override { names.insert(name); }
+};
 
 bool may_hold_asset(const FieldInfo& f) {
     return f.type_name.find("reference") != std::string::npos || f.type_name.find("record") != std::string::npos;
@@ -164,15 +160,22 @@ bool may_hold_asset(const FieldInfo& f) {
 }  // namespace
 
 int AssetStore::unload_unused(const App& app) {
-    std::unordered_set<std::string> names;
+    // Read through the fields' own walks where they have one: writing a streamer's thousands of records
+    // out as text only to find no asset in them made this the slowest call of a frame.
+    NameSet found;
     app.visit_objects([&](const GameObject* go) {
         for (const auto& c : go->components()) {
             const ClassInfo* ci = c->class_info();
             if (!ci) continue;
             for (const FieldInfo& f : ci->fields) {
                 if (!may_hold_asset(f) || !f.write) continue;
+                const Component* owner = c.get();
                 try {
-                    collect_asset_names(f.get(static_cast<const Component*>(c.get())), names);
+                    if (f.assets_known) {
+                        if (f.asset_names) f.asset_names(owner, found);
+                    } else {
+                        detail::written_asset_names([&](Json& j) { f.write(owner, j); }, found);
+                    }
                 } catch (const std::exception& e) {
                     log_warning("Resources: reading {}.{} while unloading failed: {}", ci->name, f.name, e.what());
                 }
@@ -184,7 +187,7 @@ int AssetStore::unload_unused(const App& app) {
     std::vector<const std::string*> work;
     std::unordered_set<std::string> kept;
     for (auto& [path, e] : entries_) {
-        bool keep = e.pinned || names.count(e.asset->name) > 0;
+        bool keep = e.pinned || found.names.count(e.asset->name) > 0;
         if (!keep) {
             for (const Ref<GameObject>& r : e.instances)
                 if (r) keep = true;

@@ -119,8 +119,26 @@ float TrafficDriver::obstacle_limit(TrafficNetwork& net, Vec3 pos, Vec3 fwd, Vec
     };
     const std::vector<Ref<TrafficDriver>>& drivers = net.drivers();
     const std::vector<Vec3>& at = net.driver_positions();
-    for (size_t i = 0; i < at.size(); ++i)
-        if (drivers[i].get() != this) consider(at[i]);
+    // Only the cars that can pass the test above are visited. With the car's own frame (f, r, u), a car
+    // `ahead` metres on and `side` across stands at rel = ahead f + side r + h u, where the height
+    // between them bounds h; that bounds rel on the ground.
+    const Vec3 up = glm::cross(fwd, right);
+    const float dy = std::max(std::abs(net.filed_high() - pos.y), std::abs(net.filed_low() - pos.y));
+    const bool tilted = !(std::abs(up.y) > 0.25f) || !std::isfinite(dy) || !std::isfinite(pos.x + pos.y + pos.z);
+    if (tilted || at.size() < 8) {
+        for (size_t i = 0; i < at.size(); ++i)
+            if (drivers[i].get() != this) consider(at[i]);
+    } else {
+        const float h = (dy + kObstacleRange * std::abs(fwd.y) + kLaneHalfWidth * std::abs(right.y)) / std::abs(up.y);
+        // A metre and a hundredth to spare for rounding.
+        const float rx =
+            1.01f * (kObstacleRange * std::abs(fwd.x) + kLaneHalfWidth * std::abs(right.x) + h * std::abs(up.x)) + 1;
+        const float rz =
+            1.01f * (kObstacleRange * std::abs(fwd.z) + kLaneHalfWidth * std::abs(right.z) + h * std::abs(up.z)) + 1;
+        net.visit_drivers_in(pos.x - rx, pos.x + rx, pos.z - rz, pos.z + rz, [&](uint32_t i) {
+            if (drivers[i].get() != this) consider(at[i]);
+        });
+    }
     if (Transform* p = net.player.get()) consider(p->position());
     if (!std::isfinite(nearest)) return INFINITY;
     return stop_speed(nearest - car_length - follow_distance + 1);

@@ -135,7 +135,48 @@ const std::vector<Vec3>& TrafficNetwork::driver_positions() {
         // A gone driver stands nowhere near anyone.
         positions_[i] = d ? d->transform()->position() : Vec3(1e9f);
     }
+    file_positions();
     return positions_;
+}
+
+int TrafficNetwork::bucket_cell(float v) {
+    return static_cast<int>(std::floor(std::clamp(v / kBucketCell, -1e6f, 1e6f)));
+}
+
+namespace {
+// Cars this far above or below the street are not filed by place: a tilted car's look ahead reaches
+// across the ground in proportion to the height between them.
+constexpr float kFiledHeight = 1000;
+}  // namespace
+
+void TrafficNetwork::file_positions() {
+    const size_t n = positions_.size();
+    bucket_of_driver_.resize(n);
+    apart_.clear();
+    bucket_start_.fill(0);
+    filed_low_ = INFINITY;
+    filed_high_ = -INFINITY;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 p = positions_[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || std::abs(p.y) > kFiledHeight) {
+            bucket_of_driver_[i] = kBuckets;
+            apart_.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        const uint32_t b = bucket_of(bucket_cell(p.x), bucket_cell(p.z));
+        bucket_of_driver_[i] = b;
+        ++bucket_start_[b + 1];
+        filed_low_ = std::min(filed_low_, p.y);
+        filed_high_ = std::max(filed_high_, p.y);
+    }
+    for (uint32_t b = 0; b < kBuckets; ++b) bucket_start_[b + 1] += bucket_start_[b];
+    filed_.resize(bucket_start_[kBuckets]);
+    // Filled from the end of each bucket back, so that each bucket keeps the drivers' order.
+    std::array<uint32_t, kBuckets + 1> at = bucket_start_;
+    for (size_t i = n; i-- > 0;) {
+        const uint32_t b = bucket_of_driver_[i];
+        if (b < kBuckets) filed_[--at[b + 1]] = static_cast<uint32_t>(i);
+    }
 }
 
 }  // namespace qn

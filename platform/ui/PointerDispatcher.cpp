@@ -37,6 +37,17 @@ void execute(GameObject* go, F&& call) {
 
 GameObject* object_of(Graphic* g) { return g ? g->game_object() : nullptr; }
 
+bool is_backdrop(const GameObject* go) {
+    for (const auto& c : go->components())
+        if (c->is_active_and_enabled() && dynamic_cast<const BackdropTarget*>(c.get())) return true;
+    return false;
+}
+
+bool is_control(GameObject* go) {
+    return find_handler<PointerDownHandler>(go) || find_handler<PointerClickHandler>(go) ||
+           find_handler<DragHandler>(go);
+}
+
 }  // namespace
 
 PointerDispatcher::PointerDispatcher() {
@@ -44,7 +55,20 @@ PointerDispatcher::PointerDispatcher() {
     ui_ = &App::current().service<UiService>();
 }
 
-GameObject* PointerDispatcher::raycast(Vec2 screen) const { return object_of(ui_->raycast(screen)); }
+GameObject* PointerDispatcher::raycast(Vec2 screen) const {
+    const std::vector<Graphic*> hits = ui_->raycast_all(screen);
+    if (hits.empty()) return nullptr;
+    GameObject* top = object_of(hits.front());
+    if (!is_backdrop(top)) return top;
+    // Through the backdrops to the first thing drawn beneath them: a control takes the press; anything
+    // else covers what lies under it, so the backdrop keeps the press.
+    for (Graphic* g : hits) {
+        GameObject* go = object_of(g);
+        if (is_backdrop(go)) continue;
+        return is_control(go) ? go : top;
+    }
+    return top;
+}
 
 bool PointerDispatcher::is_pointer_pressed_on_ui(int pointer_id) const {
     for (const Pointer& p : pointers_)

@@ -40,7 +40,8 @@ class PointerDispatcher : public Service {
     void feed(const PointerSample& s) { fed_.push_back({s, {0, 0}, false}); }
     void feed_scroll(Vec2 position, Vec2 delta) { fed_.push_back({{kMousePointerId, position}, delta, true}); }
 
-    // The object of the topmost graphic under `screen`, or none.
+    // The object of the topmost graphic under `screen`, or none. Under a backdrop (BackdropTarget) it is
+    // the control drawn right beneath it, when there is one.
     GameObject* raycast(Vec2 screen) const;
     // Whether the pointer is pressed and was over a widget when pressed.
     bool is_pointer_pressed_on_ui(int pointer_id) const;

@@ -58,6 +58,12 @@ class EndDragHandler {
     virtual ~EndDragHandler() = default;
     virtual void OnEndDrag(const PointerEventData& e) = 0;
 };
+// Marks a widget laid over part of the screen that takes only the presses no control under it wants,
+// as a look area over the HUD: a press goes to the control drawn right beneath it instead.
+class BackdropTarget {
+ public:
+    virtual ~BackdropTarget() = default;
+};
 class ScrollHandler {
  public:
     virtual ~ScrollHandler() = default;

@@ -25,17 +25,29 @@ void remove_item(std::vector<Ref<T>>& list, T* item) {
 }
 
 // Children are drawn after their parent and later siblings after earlier ones: search in the reverse
-// of that order, so the first hit is the topmost.
-Graphic* raycast_tree(const GameObject* go, Vec2 p) {
-    if (!go->active_in_hierarchy()) return nullptr;
+// of that order, so that `out` takes the hits topmost first. True when the search is over: a hit was
+// found and not `all` of them are wanted.
+bool raycast_tree(const GameObject* go, Vec2 p, bool all, std::vector<Graphic*>& out) {
+    if (!go->active_in_hierarchy()) return false;
     for (const auto& c : go->components())
-        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->blocks_raycasts) return nullptr;
+        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->blocks_raycasts) return false;
     const auto& children = go->transform()->children();
     for (size_t i = children.size(); i-- > 0;)
-        if (Graphic* g = raycast_tree(children[i]->game_object(), p)) return g;
+        if (raycast_tree(children[i]->game_object(), p, all, out)) return true;
     for (const auto& c : go->components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycast(p)) return g;
-    return nullptr;
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycast(p)) {
+            out.push_back(g);
+            if (!all) return true;
+        }
+    return false;
+}
+
+std::vector<Graphic*> raycast_canvases(const UiService& ui, Vec2 screen, bool all) {
+    std::vector<Graphic*> out;
+    if (!std::isfinite(screen.x) || !std::isfinite(screen.y)) return out;
+    for (Canvas* c : ui.screen_canvases_topmost_first())
+        if (raycast_tree(c->game_object(), screen, all, out)) break;
+    return out;
 }
 }  // namespace
 
@@ -63,11 +75,11 @@ std::vector<Canvas*> UiService::screen_canvases_topmost_first() const {
 }
 
 Graphic* UiService::raycast(Vec2 screen) const {
-    if (!std::isfinite(screen.x) || !std::isfinite(screen.y)) return nullptr;
-    for (Canvas* c : screen_canvases_topmost_first())
-        if (Graphic* g = raycast_tree(c->game_object(), screen)) return g;
-    return nullptr;
+    const std::vector<Graphic*> hits = raycast_canvases(*this, screen, false);
+    return hits.empty() ? nullptr : hits.front();
 }
+
+std::vector<Graphic*> UiService::raycast_all(Vec2 screen) const { return raycast_canvases(*this, screen, true); }
 
 void UiService::refresh_canvases() {
     // Copied: a refresh may enable or disable canvases.

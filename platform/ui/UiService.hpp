@@ -35,6 +35,8 @@ class UiService : public Service {
     // The topmost graphic that a pointer at `screen` hits: later siblings (drawn later) above earlier
     // ones and children above their parent; nothing inside a CanvasGroup that does not block raycasts.
     Graphic* raycast(Vec2 screen) const;
+    // Every graphic hit at `screen`, in the same order: the topmost first.
+    std::vector<Graphic*> raycast_all(Vec2 screen) const;
 
     // From the settings, at least 1 x 1.
     Vec2 screen_size() const;

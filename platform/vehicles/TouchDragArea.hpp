@@ -1,6 +1,7 @@
 #pragma once
 // A screen area for turning the view by dragging. It follows the one touch (or mouse press) that began
-// on its widget until it lifts; the orbit camera reads the state each frame.
+// on its widget until it lifts; the orbit camera reads the state each frame. It lies over the HUD's
+// controls without hiding them: a press on a control drawn beneath goes to the control.
 #include "platform/engine/GameObject.hpp"
 #include "platform/ui/PointerEvents.hpp"
 
@@ -9,6 +10,7 @@
 namespace qn {
 
 class TouchDragArea : public Component,
+                      public BackdropTarget,
                       public PointerDownHandler,
                       public DragHandler,
                       public PointerUpHandler {

@@ -12,7 +12,9 @@ void WheelModel::Awake() { wheel_ = get_component_in_parent<WheelCollider>(); }
 
 void WheelModel::LateUpdate() {
     const WheelCollider* w = wheel_.get();
-    if (!w || w == get_component<WheelCollider>()) return;
+    // A wheel on the model's own object has no separate model to place (asked by object, not by a
+    // search of the components: every car's wheels run this every frame).
+    if (!w || w->game_object() == game_object()) return;
     Vec3 position;
     Quat rotation;
     w->GetWorldPose(position, rotation);

@@ -47,6 +47,7 @@ void Breaking_lock::Start() {
                   locks.size());
         difficult_lvl = static_cast<int>(locks.size());
     }
+    if (difficult_lvl == 0) log_error("Breaking_lock: the template holds no pins; the lock cannot be picked");
 
     isStart = false;
     isFinish = false;

@@ -106,13 +106,12 @@ void Breaking_scroll_lock::Update() {
         } else {
             float turn = 5 * Input::mouse_scroll_delta().y;
             // A key turns the dial to the middle of the next number.
-            const int n = number_at(cur_scroll < static_cast<int>(rotation_scrolls.size())
-                                        ? rotation_scrolls[static_cast<size_t>(cur_scroll)]
-                                        : 0.0f);
-            if (Input::get_key_down(KeyCode::UpArrow))
-                turn = (n + 1.5f) * kStep - rotation_scrolls[static_cast<size_t>(cur_scroll)];
-            else if (Input::get_key_down(KeyCode::DownArrow))
-                turn = (n - 0.5f) * kStep - rotation_scrolls[static_cast<size_t>(cur_scroll)];
+            const float angle = cur_scroll >= 0 && cur_scroll < static_cast<int>(rotation_scrolls.size())
+                                    ? rotation_scrolls[static_cast<size_t>(cur_scroll)]
+                                    : 0.0f;
+            const int n = number_at(angle);
+            if (Input::get_key_down(KeyCode::UpArrow)) turn = (n + 1.5f) * kStep - angle;
+            else if (Input::get_key_down(KeyCode::DownArrow)) turn = (n - 0.5f) * kStep - angle;
             if (turn != 0) {
                 set_sound_mix(1);
                 frame_turn_ = turn;

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.hpp"
 #include "platform/engine/App.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/math/Random.hpp"
@@ -180,6 +181,9 @@ void Ray_trigger_breaking_lock::Button_action() {
 }
 
 void Ray_trigger_breaking_lock::Update() {
+    // The desktop's key for the offered button; the button's own handler decides which zone opens.
+    if (isTrigger_Stay && !isLoaded && Input::get_key_down(KeyCode::Return))
+        if (Button* b = button_action.get(); b && b->game_object()->active_in_hierarchy()) b->press();
     if (load_object) watch_mini_game();
     else if (isLoaded) {
         if (isTrigger_Stay) Transform_UI(true);

@@ -153,6 +153,13 @@ TEST_F(AudioPlayback, OneShotsPlayAlongsideAndEverythingIsRecorded) {
     for (size_t i = 0; i < AudioLog::kCapacity + 10; ++i) s->PlayOneShot(beep.get());
     EXPECT_EQ(log.size(), AudioLog::kCapacity);
     EXPECT_EQ(AudioLog::count("step"), 0);
+    // Past the bound the newest entry still comes last, in every way of reading.
+    s->PlayOneShot(step.get());
+    EXPECT_EQ(log.size(), AudioLog::kCapacity);
+    EXPECT_EQ(log[0].clip, "beep");
+    EXPECT_EQ(log[log.size() - 1].clip, "step");
+    EXPECT_EQ(log.rbegin()->clip, "step");
+    EXPECT_EQ(std::prev(log.end())->clip, "step");
     {
         App fresh({.seed = 1, .echo_log = false});
         EXPECT_TRUE(AudioLog::entries().empty());

@@ -11,6 +11,31 @@ namespace {
 
 struct SceneResources : SceneFixtureBase, ::testing::Test {};
 
+// Assets held only deep inside a component: in records, lists of records, a record in a record, and a
+// property.
+struct Jingle {
+    Ref<ScSound> sound;
+    std::vector<Ref<ScSound>> more;
+    static void bind(RecordBinder<Jingle>& b) { b.field("sound", &Jingle::sound).field("more", &Jingle::more); }
+};
+struct Show {
+    int length = 0;
+    Jingle opening;
+    static void bind(RecordBinder<Show>& b) { b.field("length", &Show::length).field("opening", &Show::opening); }
+};
+class ScPlaylist : public Component {
+ public:
+    static void bind(Binder<ScPlaylist>& b) {
+        b.field("jingles", &ScPlaylist::jingles)
+            .field("show", &ScPlaylist::show)
+            .property("current", &ScPlaylist::current);
+    }
+    std::vector<Jingle> jingles;
+    Show show;
+    Ref<Asset> playing;
+    Ref<Asset> current() const { return playing; }
+};
+
 TEST_F(SceneResources, LoadsByPathOnceAndReportsWhatIsMissingOrWrong) {
     auto* horn = Resources::load<ScSound>("Sounds/Horn");
     ASSERT_TRUE(horn);
@@ -98,6 +123,34 @@ TEST_F(SceneResources, UnloadKeepsWhatLiveObjectsStillUse) {
     Resources::unload_unused_assets();
     EXPECT_FALSE(horn);
     EXPECT_TRUE(Resources::load_asset("Sounds/Horn"));
+}
+
+TEST_F(SceneResources, UnloadFindsAssetsInsideRecordsListsAndProperties) {
+    ClassRegistry::instance().add<ScPlaylist>("ScPlaylist");
+    struct Case {
+        const char* where;
+        void (*hold)(ScPlaylist& p, ScSound* s);
+    };
+    const std::vector<Case> cases = {
+        {"a list of records", [](ScPlaylist& p, ScSound* s) { p.jingles[1].sound = s; }},
+        {"a list in a list of records", [](ScPlaylist& p, ScSound* s) { p.jingles[0].more.emplace_back(s); }},
+        {"a record in a record", [](ScPlaylist& p, ScSound* s) { p.show.opening.sound = s; }},
+        {"a property", [](ScPlaylist& p, ScSound* s) { p.playing = s; }},
+    };
+    auto* playlist = app.create_object("Radio")->add_component<ScPlaylist>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        playlist->jingles.assign(2, Jingle{});
+        playlist->show = Show{};
+        playlist->playing.reset();
+        Ref<Asset> bell = Resources::load_asset("Sounds/Bell");
+        Ref<Asset> horn = Resources::load_asset("Sounds/Horn");  // held by nothing
+        ASSERT_TRUE(bell && horn);
+        c.hold(*playlist, static_cast<ScSound*>(bell.get()));
+        Resources::unload_unused_assets();
+        EXPECT_TRUE(bell);
+        EXPECT_FALSE(horn);
+    }
 }
 
 TEST_F(SceneResources, AssetsAndTemplatesCanBeMadeFromJsonInCode) {

@@ -192,6 +192,41 @@ TEST_F(DriverTest, KeepsItsDistanceToTheCarAheadAndThePlayer) {
     EXPECT_EQ(last_throttle, 0);
 }
 
+// With many cars about, the look ahead reads only the cars near it: it must still see each one the
+// rule sees, on the lane, up a slope along a pitched car's nose, and far above the street.
+TEST_F(DriverTest, AmongManyCarsItSeesTheOneAheadAsTheRuleDoes) {
+    for (int i = 0; i < 12; ++i) make_car("Parked", {60.0f + 7 * i, 0, -40.0f - 9 * (i % 3)});
+    GameObject* ahead = make_car("Ahead", {0, 0, 12});
+    struct Case {
+        const char* what;
+        float pitch;  // degrees, nose up
+        Vec3 along;   // the other car, in the car's own frame (right, up, forward)
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"on the lane", 0, {0, 0, 7}, true},
+        {"in the other lane", 0, {4, 0, 7}, false},
+        {"far ahead", 0, {0, 0, 40}, false},
+        {"behind", 0, {0, 0, -7}, false},
+        {"up the nose of a car pitched 60 degrees", 60, {0, 0, 7}, true},
+        {"above a car pitched 60 degrees, beside its lane", 60, {0, 300, 7}, true},
+        {"beside the lane of a car pitched 60 degrees", 60, {3, 0, 7}, false},
+        {"up the nose of a car pitched 85 degrees", 85, {0, 0, 7}, true},
+        {"2 km above the street, along the nose of a car pitched 30 degrees", 30, {0, 4000, 7}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        car->transform()->set_position({0, 0, 5});
+        car->transform()->set_rotation(euler(-c.pitch, 0, 0));
+        Transform* t = car->transform();
+        ahead->transform()->set_position(t->position() + t->right() * c.along.x + t->up() * c.along.y +
+                                         t->forward() * c.along.z);
+        car_speed = 0;
+        step();
+        EXPECT_EQ(driver->blocked, c.blocked);
+    }
+}
+
 TEST_F(DriverTest, AtADeadEndItStandsBrakedAndCountsItsTime) {
     car->transform()->set_position({0, 0, 119});
     for (int i = 0; i < 50; ++i) step();

@@ -48,6 +48,12 @@ struct ClickProbe : Component, PointerClickHandler {
     void OnPointerClick(const PointerEventData&) override { ++clicks; }
 };
 
+// A look area: it takes what no control beneath it wants.
+struct BackdropProbe : Component, BackdropTarget, PointerDownHandler {
+    int downs = 0;
+    void OnPointerDown(const PointerEventData&) override { ++downs; }
+};
+
 struct UiPointer : ::testing::Test {
     App app{{.seed = 1, .echo_log = false}};
     GameObject* canvas_go = nullptr;
@@ -182,6 +188,40 @@ TEST_F(UiPointer, EventsBubbleToTheFirstHandlerAbove) {
     contact->set_enabled(false);  // a disabled handler is passed over
     tap({450, 500});
     EXPECT_EQ(contact->clicks, 1);
+    (void)icon;
+}
+
+TEST_F(UiPointer, ABackdropGivesPressesToTheControlDrawnBeneathIt) {
+    // Drawn from the bottom up: a button, a plain picture over the right part of it, then the look area
+    // over all of them.
+    GameObject* b = widget("Button", canvas_go, {500, 500}, {200, 100});
+    int clicks = 0;
+    b->add_component<Button>()->on_click.add_listener([&] { ++clicks; });
+    GameObject* icon = widget("Icon", b, {460, 500}, {40, 40});  // the button's own picture
+    widget("Cover", canvas_go, {590, 500}, {20, 100});
+    GameObject* area = widget("Look", canvas_go, {500, 500}, {1000, 1000});
+    auto* look = area->add_component<BackdropProbe>();
+
+    EXPECT_EQ(hit_name({430, 500}), "Button");
+    EXPECT_EQ(hit_name({460, 500}), "Icon");
+    EXPECT_EQ(hit_name({590, 500}), "Look");  // covered by a picture that is no control
+    EXPECT_EQ(hit_name({100, 100}), "Look");
+    tap({430, 500});
+    tap({460, 500});
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(look->downs, 0);
+    tap({590, 500});
+    tap({100, 100});
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(look->downs, 2);
+
+    // A control drawn above the look area takes its presses as any topmost widget does; a hidden
+    // button lets the look area have them.
+    GameObject* over = widget("Over", canvas_go, {100, 100}, {50, 50});
+    over->add_component<ClickProbe>();
+    EXPECT_EQ(hit_name({100, 100}), "Over");
+    b->set_active(false);
+    EXPECT_EQ(hit_name({430, 500}), "Look");
     (void)icon;
 }
 

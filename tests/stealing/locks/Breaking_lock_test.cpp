@@ -102,8 +102,9 @@ TEST(BreakingLock, ATemplateShortOfPinsPlaysThoseItHas) {
     fx.set_current();
     fx.set_current();
     EXPECT_TRUE(fx.lock->isFinish);
-    // With no pins at all the lock never opens, and input does nothing.
-    PinLock empty(0, 0);
+    // With no pins at all the lock says so and never opens, and input does nothing.
+    PinLock empty(5, 0);
+    EXPECT_TRUE(log_capture::contains("the template holds no pins"));
     empty.release();
     EXPECT_FALSE(empty.lock->isFinish);
 }

@@ -8,14 +8,15 @@
 namespace qn::test {
 namespace {
 
-// A safe of five dial slots with their number texts, the two arrows, a bar, the flashes and sounds.
+// A safe of five dial slots (or `slots`) with their number texts, the two arrows, a bar, the flashes
+// and sounds.
 struct Safe : LockWorld {
     Breaking_scroll_lock* safe = nullptr;
     GameObject* panel = nullptr;
     GameObject* bar = nullptr;
     std::vector<AudioSource*> sounds;
 
-    explicit Safe(uint32_t seed = 5) {
+    explicit Safe(uint32_t seed = 5, int slots = 5) {
         random::seed(seed);
         GameObject* root = w.app.create_object("Safe");
         safe = root->add_component<Breaking_scroll_lock>();
@@ -29,6 +30,8 @@ struct Safe : LockWorld {
             s->clip = clip;
             sounds.push_back(s);
             safe->aSources.push_back(s);
+        }
+        for (int i = 0; i < slots; ++i) {
             GameObject* holder = w.app.create_object("Dial_holder", root->transform());
             safe->scroll_locks.push_back(w.app.create_object("Dial", holder->transform())->transform());
             GameObject* spot = w.app.create_object("Spot", root->transform());
@@ -202,6 +205,20 @@ TEST(BreakingScrollLock, KeysTurnTheDialOneNumberAtATime) {
     InputDriver::key_tap(KeyCode::DownArrow);
     fx.frame();
     EXPECT_EQ(fx.safe->scroll_codes_change[0], 24);
+}
+
+TEST(BreakingScrollLock, ASafeWithNoDialsSaysSoAndNeverOpens) {
+    log_capture::clear();
+    Safe fx(5, 0);
+    EXPECT_TRUE(log_capture::contains("the template holds 0"));
+    for (KeyCode k : {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::RightArrow}) {
+        InputDriver::key_tap(k);
+        fx.frame();
+    }
+    InputDriver::scroll(3);
+    fx.frame();
+    EXPECT_FALSE(fx.safe->isProgress);
+    EXPECT_FALSE(fx.safe->isFinish);
 }
 
 }  // namespace

@@ -121,6 +121,19 @@ TEST(LockZone, TheButtonOpensTheZonesMiniGameAndComesBackWhenItClosesWithoutARes
     }
 }
 
+TEST(LockZone, ReturnPressesTheOfferedButton) {
+    House fx;
+    InputDriver::key_tap(KeyCode::Return);
+    fx.frame();
+    EXPECT_FALSE(fx.safe->isLoaded) << "nothing is offered outside the zone";
+    fx.safe->OnTriggerEnter(fx.player);
+    fx.door->OnTriggerEnter(fx.player);  // the last offer holds the button
+    InputDriver::key_tap(KeyCode::Return);
+    fx.frame();
+    EXPECT_TRUE(fx.door->isLoaded);
+    EXPECT_FALSE(fx.safe->isLoaded);
+}
+
 TEST(LockZone, APickedDoorLockFreesTheDoorAndStartsTheAlarm) {
     House fx;
     fx.open(fx.door);
