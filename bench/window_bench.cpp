@@ -1,6 +1,7 @@
 // Drawing on the software GL of a virtual display (run under xvfb-run -a): a city frame at 1280 x 720
-// with the streamed city around the player, the city HUD's UI alone, and a grid of houses of growing
-// size to show that draw calls follow the kinds of things in view, not their number.
+// with the streamed city around the player, the city HUD's UI alone, the whole frame shown in the
+// game's window with the HUD and without it, and a grid of houses of growing size to show that draw
+// calls follow the kinds of things in view, not their number.
 #include "app/register.hpp"
 #include "core/hub/UI_element.hpp"
 #include "platform/engine/App.hpp"
@@ -13,6 +14,7 @@
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/UiService.hpp"
 #include "platform/window/Snapshot.hpp"
+#include "platform/window/Window.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +43,38 @@ double percentile_ms(std::vector<double> v, double q) {
 
 double p99_ms(const std::vector<double>& v) { return percentile_ms(v, 0.99); }
 
+// One measured frame: its time for the manual timer, kept for the median, p90 and p99.
+void take(benchmark::State& state, std::vector<double>& times, double seconds) {
+    times.push_back(seconds);
+    state.SetIterationTime(seconds);
+}
+
+void report(benchmark::State& state, const std::vector<double>& times) {
+    state.counters["median_ms"] = median_ms(times);
+    state.counters["p90_ms"] = percentile_ms(times, 0.90);
+    state.counters["p99_ms"] = p99_ms(times);
+}
+
+// The story's opening shots aim the camera elsewhere: the frame measured is the player's view, from
+// behind and above, down the street.
+void aim_at_player(App& app) {
+    GameObject* cam = app.main_camera_object();
+    GameObject* player = app.find("Player");
+    if (!cam || !player) return;
+    const Vec3 p = player->transform()->position();
+    cam->transform()->set_position(p + Vec3{0, 3, -6});
+    cam->transform()->look_at(p + Vec3{0, 1.5f, 10});
+}
+
+// The game's classes and data, at the measured screen size.
+void prepare_game() {
+    register_platform_classes();
+    register_game_classes();
+    Settings::set_data_dir(QUENNEL_DATA_DIR);
+    Settings::set("screen_width", kWidth);
+    Settings::set("screen_height", kHeight);
+}
+
 struct City {
     std::unique_ptr<App> app;
     Snapshot snapshot;
@@ -48,11 +82,7 @@ struct City {
 
     bool open(benchmark::State& state) {
         app = std::make_unique<App>(AppOptions{.seed = 1, .echo_log = false});
-        register_platform_classes();
-        register_game_classes();
-        Settings::set_data_dir(QUENNEL_DATA_DIR);
-        Settings::set("screen_width", kWidth);
-        Settings::set("screen_height", kHeight);
+        prepare_game();
         std::string why;
         renderer = snapshot.renderer(&why);
         if (!renderer) {
@@ -67,16 +97,6 @@ struct City {
             return false;
         }
         return true;
-    }
-    // The story's opening shots aim the camera elsewhere: the frame measured is the player's view,
-    // from behind and above, down the street.
-    void aim_at_player() {
-        GameObject* cam = app->main_camera_object();
-        GameObject* player = app->find("Player");
-        if (!cam || !player) return;
-        const Vec3 p = player->transform()->position();
-        cam->transform()->set_position(p + Vec3{0, 3, -6});
-        cam->transform()->look_at(p + Vec3{0, 1.5f, 10});
     }
 };
 
@@ -99,7 +119,7 @@ void city_frame(benchmark::State& state, bool night) {
     GLuint fbo = 0;
     for (auto _ : state) {
         city.app->step();
-        city.aim_at_player();
+        aim_at_player(*city.app);
         const auto t0 = std::chrono::steady_clock::now();
         if (hud) {
             city.renderer->render_offscreen(*city.app, kWidth, kHeight);
@@ -113,13 +133,9 @@ void city_frame(benchmark::State& state, bool night) {
             city.renderer->scene().draw(city.app->service<RenderSystem>(), fbo, kWidth, kHeight);
         }
         glFinish();
-        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        times.push_back(dt);
-        state.SetIterationTime(dt);
+        take(state, times, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["median_ms"] = median_ms(times);
-    state.counters["p90_ms"] = percentile_ms(times, 0.90);
-    state.counters["p99_ms"] = p99_ms(times);
+    report(state, times);
     state.counters["draw_calls"] = city.renderer->scene_stats().draw_calls + city.renderer->ui_draw_calls();
     state.counters["world_draw_calls"] = city.renderer->scene_stats().draw_calls;
     state.counters["shadow_draw_calls"] = city.renderer->scene_stats().shadow_draw_calls;
@@ -159,6 +175,68 @@ void BM_CityHudUiFrame(benchmark::State& state) {
     state.counters["ui_draw_calls"] = city.renderer->ui_draw_calls();
 }
 BENCHMARK(BM_CityHudUiFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The frame as the game's window shows it: the game's step, the world and the UI drawn into a visible
+// 1280 x 720 window, and the swap that puts it on the screen (without vsync, so that the drawing is
+// measured, not the display's pace). Args: 1 with the HUD (0: the camera's canvas switched off), and
+// 1 at night (the street lamps lit), 0 by day.
+void BM_WindowFrame(benchmark::State& state) {
+    const bool hud = state.range(0) != 0;
+    const bool night = state.range(1) != 0;
+    App app({.seed = 1, .echo_log = false});
+    prepare_game();
+    std::string why;
+    std::unique_ptr<Window> window = Window::open({.width = kWidth, .height = kHeight, .vsync = false}, &why);
+    if (!window) {
+        state.SkipWithError(("no display to draw with (run under xvfb-run -a): " + why).c_str());
+        return;
+    }
+    FrameRenderer renderer;
+    SceneManager::load_scene(1);
+    for (int i = 0; i < 240; ++i) {
+        window->poll_events();
+        app.step(1.0f / 60);
+        renderer.render(app, 0, window->width(), window->height());
+        window->swap();
+    }
+    if (SceneManager::active_scene_index() != 1) {
+        state.SkipWithError("the city scene did not load");
+        return;
+    }
+    if (night) {
+        // As in the city frame: 23:00 at once, the lamps within 3 s, the sky's fade over 20.
+        UI_element::time_world_h = 22;
+        UI_element::time_world_m = 58.5f;
+        for (int i = 0; i < 1500; ++i) app.step(1.0f / 60);
+    }
+    GameObject* cam = app.main_camera_object();
+    if (!hud)
+        if (Transform* canvas = cam ? cam->transform()->find("Canvas") : nullptr)
+            canvas->game_object()->set_active(false);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        window->poll_events();
+        app.step(1.0f / 60);
+        aim_at_player(app);
+        renderer.render(app, 0, window->width(), window->height());
+        window->swap();
+        glFinish();
+        take(state, times, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    report(state, times);
+    state.counters["world_draw_calls"] = renderer.scene_stats().draw_calls;
+    state.counters["ui_draw_calls"] = renderer.ui_draw_calls();
+    Settings::reset();
+}
+BENCHMARK(BM_WindowFrame)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // An N x N grid of houses in four colours, all in view from above.
 void BM_GridDrawCalls(benchmark::State& state) {

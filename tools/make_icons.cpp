@@ -6,8 +6,10 @@
 //                                   DATA_DIR/Resources/Sprites/Icons/<name>.json
 //
 // An entry is {"name": "Run", "glyph": "e566"} (the font's code point, in hex), {"name": "Disc",
-// "shape": "disc"} (disc, ring, rounded, bar), or a glyph over a shape ({"glyph": ..., "back": "disc"}):
+// "shape": "disc"} (disc, ring, rounded, square, bar), or a glyph over a shape ({"glyph": ..., "back": "disc"}):
 // the shape is drawn faint under the glyph so that one picture makes a round button with its sign.
+// With "cut": true the glyph is cut out of its shape instead (a panel with a sign in it that the Image's
+// colour tints as a whole); "glyph_scale" draws the glyph smaller than the cell.
 // Output is deterministic, and a glyph the font lacks fails the build.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -68,6 +70,9 @@ bool draw_shape(Cell& c, const std::string& shape, float alpha) {
             const float cx = std::clamp(x, lo + r, hi - r), cy = std::clamp(y, lo + r, hi - r);
             return x >= lo && x <= hi && y >= lo && y <= hi && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
         });
+    } else if (shape == "square") {
+        // The whole cell: a panel whose edges must not let anything through.
+        fill(c, alpha, [](float, float) { return true; });
     } else if (shape == "bar") {
         // A slider's track: a band across the middle with round ends.
         fill(c, alpha, [&](float x, float y) {
@@ -80,14 +85,14 @@ bool draw_shape(Cell& c, const std::string& shape, float alpha) {
     return true;
 }
 
-bool draw_glyph(Cell& c, FT_Face face, unsigned long code, std::string* why) {
+bool draw_glyph(Cell& c, FT_Face face, unsigned long code, float scale, bool cut, std::string* why) {
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) {
         *why = "the font has no glyph U+" + std::to_string(code);
         return false;
     }
     // The font's icons fill about 20 of its 24 units: at the cell's size they keep a margin.
-    const int inner = c.side * 7 / 8;
+    const int inner = static_cast<int>(std::lround(static_cast<float>(c.side * 7 / 8) * scale));
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(inner));
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) {
         *why = "the glyph cannot be drawn";
@@ -101,7 +106,7 @@ bool draw_glyph(Cell& c, FT_Face face, unsigned long code, std::string* why) {
             const int cx = x0 + x, cy = y0 + y;
             if (cx < 0 || cy < 0 || cx >= c.side || cy >= c.side) continue;
             const float v = static_cast<float>(bm.buffer[y * bm.pitch + x]) / 255.0f;
-            c.at(cx, cy) = std::max(c.at(cx, cy), v);
+            c.at(cx, cy) = cut ? c.at(cx, cy) * (1 - v) : std::max(c.at(cx, cy), v);
         }
     return true;
 }
@@ -162,7 +167,9 @@ int main(int argc, char** argv) {
             return fail(name + ": unknown back shape");
         if (e.contains("glyph")) {
             const unsigned long code = std::stoul(e["glyph"].get<std::string>(), nullptr, 16);
-            if (!draw_glyph(cell, face, code, &why)) return fail(name + ": " + why);
+            const float scale = e.value("glyph_scale", 1.0f);
+            if (!(scale > 0 && scale <= 1)) return fail(name + ": a glyph_scale above 0 and at most 1");
+            if (!draw_glyph(cell, face, code, scale, e.value("cut", false), &why)) return fail(name + ": " + why);
         }
         const int col = i % kColumns, row = i / kColumns;
         for (int y = 0; y < side; ++y)

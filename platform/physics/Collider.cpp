@@ -22,6 +22,9 @@ void Collider::bind(Binder<Collider>& b) {
                      [](Collider& c, Vec3 v) { c.set_center(v); });
     b.property<float>(
         "friction", [](const Collider& c) { return c.friction_; }, [](Collider& c, float v) { c.set_friction(v); });
+    b.property<bool>(
+        "slidesOnWalls", [](const Collider& c) { return c.slides_on_walls_; },
+        [](Collider& c, bool v) { c.set_slides_on_walls(v); });
 }
 
 Collider::Collider() = default;
@@ -60,6 +63,12 @@ void Collider::set_friction(float f) {
     }
     if (f == friction_) return;
     friction_ = f;
+    if (world_) world_->collider_changed(this);
+}
+
+void Collider::set_slides_on_walls(bool on) {
+    if (on == slides_on_walls_) return;
+    slides_on_walls_ = on;
     if (world_) world_->collider_changed(this);
 }
 

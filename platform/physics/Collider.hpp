@@ -38,6 +38,11 @@ class Collider : public Component {
     static constexpr float kDefaultFriction = 0.6f;
     float friction() const { return friction_; }
     void set_friction(float f);
+    // A contact against a surface steeper than 45 degrees holds nothing when either side slides on
+    // walls: a walking capsule slides along a wall it is pressed into and out of a corner, while the
+    // ground under it keeps its grip. A body slides when any of its solid parts does.
+    bool slides_on_walls() const { return slides_on_walls_; }
+    void set_slides_on_walls(bool on);
 
     // The rigid body this collider moves with, or none (static, or not in the world).
     Rigidbody* attached_rigidbody() const { return body_; }
@@ -71,6 +76,7 @@ class Collider : public Component {
     bool is_trigger_ = false;
     Vec3 center_{0, 0, 0};
     float friction_ = kDefaultFriction;
+    bool slides_on_walls_ = false;
 
  protected:
     // Kept by the physics world.

@@ -73,6 +73,14 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDis
     }
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
+
+// Called for each contact point found where a side slides on walls (see Collider::slides_on_walls).
+bool contact_added(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                   int) {
+    constexpr btScalar kSteep = 0.70710678f;  // cos 45 degrees
+    if (std::abs(cp.m_normalWorldOnB.y()) < kSteep) cp.m_combinedFriction = 0;
+    return true;
+}
 }  // namespace
 
 // Bullet's world, stepping only what can move. Static colliders never move by themselves (moved by
@@ -118,6 +126,7 @@ PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<PhysicsDispatcher>(config_.get(), this);
     dispatcher_->setNearCallback(near_callback);
+    gContactAddedCallback = contact_added;
     broadphase_ = std::make_unique<PhysicsBroadphase>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&s_->filter);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -274,6 +283,7 @@ void PhysicsWorld::place_collider(Collider* c) {
     obj->setFriction(c->friction_);
     int flags = c->is_trigger_ ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     flags |= b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c->slides_on_walls_) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     obj->setCollisionFlags(flags);
     c->bt_object_ = std::move(obj);
     update_own_object(c);

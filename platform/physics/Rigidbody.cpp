@@ -326,6 +326,10 @@ bool Rigidbody::rebuild_mass() {
     float friction = solids_.empty() ? Collider::kDefaultFriction : solids_[0]->friction_;
     for (const Collider* c : solids_) friction = std::min(friction, c->friction_);
     rb->setFriction(friction);
+    const bool slides =
+        std::any_of(solids_.begin(), solids_.end(), [](const Collider* c) { return c->slides_on_walls_; });
+    const int custom = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    rb->setCollisionFlags(slides ? rb->getCollisionFlags() | custom : rb->getCollisionFlags() & ~custom);
 
     if (is_kinematic_) rb->setMassProps(0, btVector3(0, 0, 0));
     else rb->setMassProps(mass_, to_bt(glm::max(inertia, Vec3(1e-6f))));

@@ -114,12 +114,13 @@ std::vector<std::string> LayoutCheck::run(UiService& ui, FontAtlas& font, int wi
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) collect((*it)->game_object(), font, items, problems);
 
     // Items are in drawing order: one wholly under a later opaque panel that does not hold it is not seen.
+    // A control is no such panel: a button laid over a text hides what the player should read.
     std::vector<bool> seen(items.size(), true);
     for (size_t i = 0; i < items.size(); ++i)
         for (size_t j = i + 1; j < items.size() && seen[i]; ++j) {
             const Item &a = items[i], &b = items[j];
-            if (b.opaque && !holds(a.go, b.go) && b.lo.x <= a.lo.x + kSlack && b.lo.y <= a.lo.y + kSlack &&
-                b.hi.x >= a.hi.x - kSlack && b.hi.y >= a.hi.y - kSlack)
+            if (b.opaque && !b.control && !holds(a.go, b.go) && b.lo.x <= a.lo.x + kSlack &&
+                b.lo.y <= a.lo.y + kSlack && b.hi.x >= a.hi.x - kSlack && b.hi.y >= a.hi.y - kSlack)
                 seen[i] = false;
         }
     // A picture over the whole screen (a dimmer, a fade, an app's page) is the background of what is on it.

@@ -60,11 +60,17 @@ TEST_F(LayoutFixture, NamesOverlapsOverflowsTextsTooLongAndBlankControls) {
     auto* blank = at("Blank", {-100, -50}, {40, 40})->game_object();
     blank->add_component<Image>();
     blank->add_component<Button>();
+    text("Goal", {-100, 40}, {60, 20}, "Goal");  // wholly under a button: hidden, not covered on purpose
+    auto* furnish = at("Furnish", {-100, 40}, {90, 40})->game_object();
+    furnish->add_component<Image>();
+    furnish->add_component<Button>();
+    text("Label", {0, 0}, {80, 30}, "Edit", furnish);
     const auto ps = problems();
     EXPECT_TRUE(names(ps, "/Canvas/Money", "/Canvas/Hunger")) << ::testing::PrintToString(ps);
     EXPECT_TRUE(names(ps, "/Canvas/Long", "needs")) << ::testing::PrintToString(ps);
     EXPECT_TRUE(names(ps, "/Canvas/Off", "outside the screen")) << ::testing::PrintToString(ps);
     EXPECT_TRUE(names(ps, "/Canvas/Blank", "neither a picture nor a label")) << ::testing::PrintToString(ps);
+    EXPECT_TRUE(names(ps, "/Canvas/Goal", "/Canvas/Furnish")) << ::testing::PrintToString(ps);
     // Hidden things are not checked: a clear image, an empty text, an inactive object.
     off->get_component<Image>()->color.a = 0;
     blank->set_active(false);

@@ -263,3 +263,45 @@ TEST_F(PhysicsTest, FrictionIsThePartsOwnAndAContactTakesBothSides) {
     EXPECT_TRUE(log_capture::contains("refused a negative friction -1"));
     EXPECT_TRUE(log_capture::contains("refused a friction that is not a number"));
 }
+
+TEST_F(PhysicsTest, ASideThatSlidesOnWallsHoldsNothingOnSteepSurfacesAndGripsTheRest) {
+    struct Case {
+        const char* what;
+        float slope;  // degrees
+        bool box_slides, slope_slides;
+        bool holds;
+    };
+    // Both sides grip hard (2.25 together): enough to hold on 50 degrees.
+    const Case cases[] = {
+        {"gentle, neither slides", 30, false, false, true},
+        {"gentle, the box slides on walls", 30, true, false, true},
+        {"steep, neither slides", 50, false, false, true},
+        {"steep, the box slides on walls", 50, true, false, false},
+        {"steep, the slope slides on walls", 50, false, true, false},
+    };
+    std::vector<Rigidbody*> bodies;
+    std::vector<Vec3> starts;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Quat tilt = euler(0, 0, cases[i].slope);
+        const Vec3 at{60.0f * static_cast<float>(i), 0, 0};
+        GameObject* slope = object("Slope", at);
+        slope->transform()->set_rotation(tilt);
+        BoxCollider* ground = box(slope, {20, 1, 20});
+        ground->set_friction(1.5f);
+        ground->set_slides_on_walls(cases[i].slope_slides);
+        // Flat, so that it does not tip over on the steep slope.
+        GameObject* go = object("Box", at + tilt * Vec3{0, 0.71f, 0});
+        go->transform()->set_rotation(tilt);
+        BoxCollider* part = box(go, {1, 0.4f, 1});
+        part->set_friction(1.5f);
+        part->set_slides_on_walls(cases[i].box_slides);
+        bodies.push_back(body(go));
+        starts.push_back(go->transform()->position());
+    }
+    steps(50);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float moved = length(bodies[i]->transform()->position() - starts[i]);
+        if (cases[i].holds) EXPECT_LT(moved, 0.1f) << cases[i].what;
+        else EXPECT_GT(moved, 1.0f) << cases[i].what;
+    }
+}
