@@ -16,6 +16,8 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace qn {
@@ -47,6 +49,9 @@ void stop_handle(RoutineHandle& h) {
 // The spoken clip of a text key in the current language, made by the build (tools/make_voices); none
 // when the build had no espeak-ng or the line is not one it speaks.
 AudioClip* voice_of(const std::string& key) {
+    // Keys name files: a key from the scene data may not reach outside the voices' folder.
+    const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    if (!std::all_of(key.begin(), key.end(), plain)) return nullptr;
     const std::string path = "Voices/" + LocalizationService::language() + "/" + key;
     if (Resources::is_loaded(path)) return Resources::load<AudioClip>(path);
     const std::string file = path + ".wav";

@@ -260,8 +260,8 @@ void write_wav(const std::filesystem::path& p, float seconds) {
     for (uint32_t i = 0; i < n; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1f))));
 }
 
-// A spoken line plays its key's clip in the current language from the balloon; a panel line, or a key
-// the build did not speak, plays none.
+// A spoken line plays its key's clip in the current language from the balloon; a panel line, a key
+// the build did not speak, or one that is not a plain name, plays none.
 TEST_F(Panel, ASpokenLinePlaysTheClipOfItsKeyInTheLanguage) {
     const std::string data_before = Settings::data_dir();
     const std::filesystem::path data =
@@ -280,6 +280,7 @@ TEST_F(Panel, ASpokenLinePlaysTheClipOfItsKeyInTheLanguage) {
         {"ru", "Skip", true, "Voices/ru/Skip", 0.75f},
         {"en", "Skip", false, nullptr, 0},
         {"en", "menu_back", true, nullptr, 0},
+        {"en", "../en/Skip", true, nullptr, 0},  // a key reaches no file outside its language's folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.key + (c.spoken ? " spoken" : " in the panel"));
