@@ -29,6 +29,7 @@ namespace qn {
 void Taxi_Work::bind(Binder<Taxi_Work>& b) {
     b.field("cur_step", &Taxi_Work::cur_step);
     b.field("id_points", &Taxi_Work::id_points);
+    b.field("last_point", &Taxi_Work::last_point);
     b.field("start_carPoint", &Taxi_Work::start_carPoint);
     b.field("parking_place", &Taxi_Work::parking_place);
     b.field("scr_passager", &Taxi_Work::scr_passager);
