@@ -227,6 +227,7 @@ void BM_WindowFrame(benchmark::State& state) {
     report(state, times);
     state.counters["world_draw_calls"] = renderer.scene_stats().draw_calls;
     state.counters["ui_draw_calls"] = renderer.ui_draw_calls();
+    state.counters["lamps"] = renderer.scene_stats().lamps;
     Settings::reset();
 }
 BENCHMARK(BM_WindowFrame)

@@ -8,6 +8,7 @@
 #include "platform/render/SkinnedMeshRenderer.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
+#include "player/clothing/Figure.hpp"
 
 namespace qn {
 
@@ -73,6 +74,8 @@ void Random_Human::set_material(const std::string& path) {
     // A path that finds no material leaves the body with none.
     Material* m = Resources::load<Material>(path);
     if (SkinnedMeshRenderer* s = skin.get()) s->set_shared_material(m);
+    // The body is drawn as a figure: its clothes show the look's material.
+    if (Figure* f = get_component_in_children<Figure>(true)) f->dress(m);
 }
 
 void Random_Human::random_headwear() {

@@ -509,7 +509,7 @@ void SceneRenderer::set_lamps(RenderSystem& rs, const Camera& cam, const Mat4& v
         glUniform4fv(u_lamp_color_, static_cast<GLsizei>(n), glm::value_ptr(color[0]));
         glUniform4fv(u_lamp_dir_, static_cast<GLsizei>(n), glm::value_ptr(dir[0]));
     }
-    stats_.lamps = static_cast<int>(n);
+    stats_.lamps = std::max(stats_.lamps, static_cast<int>(n));
 }
 
 void SceneRenderer::draw_camera(RenderSystem& rs, const Camera& cam, GLuint screen, int width, int height) {

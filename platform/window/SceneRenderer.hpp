@@ -32,7 +32,7 @@ struct DrawStats {
     int draw_calls = 0;
     int instances = 0;
     int cameras = 0;
-    int lamps = 0;              // point and spot lights of the last camera drawn
+    int lamps = 0;              // point and spot lights of the camera that drew the most (not the minimap's)
     int shadow_draw_calls = 0;  // into the sun's shadow map
     int shadow_casters = 0;
 };

@@ -30,6 +30,7 @@ void Figure::bind(Binder<Figure>& b) {
     b.field("height", &Figure::height);
     b.field("skin", &Figure::skin);
     b.field("cloth", &Figure::cloth);
+    b.field("trousers", &Figure::trousers);
 }
 
 void Figure::Awake() {
@@ -54,8 +55,13 @@ void Figure::build() {
         go->transform()->set_local_scale(size * s);
         auto* r = go->add_component<MeshRenderer>();
         r->set_mesh(mesh);
-        r->set_shared_material(slot == kSkin ? skin.get() : cloth.get());
-        if (slot != kSkin) go->add_component<Body_part>()->slot = slot;
+        if (slot == kSkin) {
+            r->set_shared_material(skin.get());
+            return;
+        }
+        go->add_component<Body_part>()->slot = slot;
+        (slot == kShirt ? shirt_ : legs_).emplace_back(r);
+        r->set_shared_material(slot == kPants && trousers ? trousers.get() : cloth.get());
     };
     Transform* root = transform();
     Transform* hips = bone(Hips, "Hips", root, {0, kHipHeight, 0});
@@ -80,6 +86,15 @@ void Figure::build() {
         shape(shin, "Box", {0, -kShin / 2, 0}, {0.13f, kShin, 0.15f}, kPants);
         shape(shin, "Box", {0, -kShin + 0.03f, 0.05f}, {0.12f, 0.06f, 0.25f}, kPants);
     }
+}
+
+void Figure::dress(Material* m) {
+    cloth = m;
+    for (const Ref<MeshRenderer>& r : shirt_)
+        if (r) r->set_shared_material(m);
+    if (trousers) return;
+    for (const Ref<MeshRenderer>& r : legs_)
+        if (r) r->set_shared_material(m);
 }
 
 Figure::Pose Figure::read_pose(float& forward) {

@@ -5,16 +5,19 @@
 // standing, walking and running with the "Forward" parameter, jumping while not "OnGround", crouching,
 // carrying with "Pickup_hands", and seated while driving ("DriveCar", "DriveBike") or in a sitting state.
 // Seated, the hips sink a little below the object's origin (the seat), so that the head stays 0.75 m
-// above it: under the roof of every car.
+// above it: under the roof of every car. A person's random look dresses it (`dress`): the shirt, and
+// the trousers too unless the figure has trousers of its own.
 #include "platform/engine/Component.hpp"
 #include "platform/math/Types.hpp"
 
 #include <array>
+#include <vector>
 
 namespace qn {
 
 class Animator;
 class Material;
+class MeshRenderer;
 
 class Figure : public Component {
  public:
@@ -26,9 +29,13 @@ class Figure : public Component {
     float height = 1.8f;
     Ref<Material> skin;
     Ref<Material> cloth;
+    Ref<Material> trousers;  // none: the legs wear `cloth`
 
     void Awake() override;
     void LateUpdate() override;
+
+    // Puts on `m` as the clothes' material (none shows the renderers' blank one).
+    void dress(Material* m);
 
     Pose pose() const { return pose_; }
     Transform* bone(Bone b) const { return bones_[b].get(); }
@@ -38,6 +45,7 @@ class Figure : public Component {
     Pose read_pose(float& forward);
     Ref<Animator> animator_;
     std::array<Ref<Transform>, kBones> bones_{};
+    std::vector<Ref<MeshRenderer>> shirt_, legs_;
     Pose pose_ = Pose::Stand;
     float phase_ = 0;
     float sit_ = 0;  // 0 standing, 1 seated, eased between

@@ -97,8 +97,17 @@ TEST_F(GroundFixture, OnlyTheNearestLampsWithinTheBudgetAreDrawn) {
     cam->transform()->set_position({-12, 30, 0});
     cam->transform()->look_at({-12, 0, 0.001f});
     cam->fieldOfView = 80;
+    // A map camera drawn after the view, over ground with no lamps, does not hide the view's count.
+    GameObject* map = app.create_object("Map_camera");
+    map->transform()->set_position({200, 30, 0});
+    map->transform()->look_at({200, 0, 0.001f});
+    Camera* map_cam = map->add_component<Camera>();
+    map_cam->orthographic = true;
+    map_cam->depth = 1;
+    map_cam->rect = {0, 0, 0.2f, 0.2f};
     app.step();
     const Picture p = picture();
+    EXPECT_EQ(snapshot.renderer()->scene_stats().cameras, 2);
     EXPECT_EQ(snapshot.renderer()->scene_stats().lamps, SceneRenderer::kLampBudget);
     const float lit_near = at_world(p, {-12, 0, 0}),
                 unlit_far = at_world(p, {-12.0f + 2.0f * static_cast<float>(n - 1), 0, 0});

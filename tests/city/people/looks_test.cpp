@@ -1,13 +1,17 @@
 // Random looks: the fixed looks of uniformed and fixed characters, a woman's headwear over her hair,
-// a hat put on in place of a cap, and a look with none of its parts.
+// a hat put on in place of a cap, a look with none of its parts, and the drawn material on the figure.
 #include "city/people/Random_Human.hpp"
 #include "platform/math/Random.hpp"
 #include "platform/render/Material.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
+#include "player/clothing/Body_part.hpp"
+#include "player/clothing/Figure.hpp"
 #include "tests/city/people/people_fixture.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <string>
 
 using namespace qn;
@@ -54,6 +58,14 @@ struct LooksWorld : test::PeopleWorld {
     }
     static int headwear(Random_Human* look) { return static_cast<int>(look->pos_Head->children().size()); }
 };
+
+// The materials the figure's parts of a clothing slot (1 shirt, 2 trousers) are drawn with.
+std::set<const Material*> worn(const Figure* figure, int slot) {
+    std::set<const Material*> out;
+    for (Body_part* p : figure->game_object()->get_components_in_children<Body_part>(true))
+        if (p->slot == slot) out.insert(p->get_component<MeshRenderer>()->shared_material());
+    return out;
+}
 
 TEST(LooksTest, UniformedAndFixedCharactersAlwaysLookTheSame) {
     struct Case {
@@ -138,6 +150,40 @@ TEST(LooksTest, ALookWithoutItsPartsSaysSoAndLeavesTheBodyAlone) {
     shorted->id_face_keys = {0};
     w.frames(1);
     EXPECT_TRUE(log_capture::contains("no face key 1"));
+}
+
+// Every person is drawn as a figure, so the drawn material must show on its clothes: the town's
+// people differ in the window. Trousers of the figure's own stay; without them the legs wear it too.
+TEST(LooksTest, TheDrawnMaterialDressesTheFigure) {
+    for (const char* path : {"Prefabs/People/Pedestrian_man", "Prefabs/People/Pedestrian_woman"}) {
+        std::set<const Material*> drawn;
+        for (int seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE(std::string(path) + " seed " + std::to_string(seed));
+            test::PeopleWorld w;
+            random::seed(static_cast<uint32_t>(seed));
+            GameObject* go = w.spawn(path, {0, 0.02f, 0});
+            ASSERT_NE(go, nullptr);
+            w.frames(1);
+            const Material* m = go->get_component<Random_Human>()->skin->shared_material();
+            const Figure* figure = go->get_component_in_children<Figure>();
+            ASSERT_NE(m, nullptr);
+            ASSERT_NE(figure, nullptr);
+            ASSERT_NE(figure->trousers.get(), nullptr) << "the city's people wear trousers of their own";
+            EXPECT_EQ(worn(figure, 1), std::set<const Material*>{m});
+            EXPECT_EQ(worn(figure, 2), std::set<const Material*>{figure->trousers.get()});
+            drawn.insert(m);
+        }
+        EXPECT_GE(drawn.size(), 3u) << path << ": eight draws in no more than two looks";
+    }
+
+    LooksWorld w;
+    Random_Human* look = w.person(Random_Human::Human_type::builder, true, false, false);
+    const Figure* figure = w.app->create_object("Model", look->transform())->add_component<Figure>();
+    w.frames(1);
+    const Material* uniform = look->skin->shared_material();
+    ASSERT_NE(uniform, nullptr);
+    EXPECT_EQ(worn(figure, 1), std::set<const Material*>{uniform});
+    EXPECT_EQ(worn(figure, 2), std::set<const Material*>{uniform});
 }
 
 }  // namespace
