@@ -91,18 +91,23 @@ struct Chase {
             c->set_active(on);
         }
     }
-    double step(bool with_cops) {
+    enum class Frames { warming_up, with_cops, without_cops };
+    double step(Frames kind) {
         // Carried along the walk: without this the body would gather speed falling, frame after frame.
         player->transform()->set_position(bench::walk_round_block(kWalk * kFrame * static_cast<float>(frame++)));
         if (Rigidbody* rb = player->get_component<Rigidbody>()) rb->set_velocity({0, 0, 0});
         const double c0 = bench::thread_seconds();
-        with_cops ? frame_with_cops(app) : frame_without_cops(app);
+        if (kind == Frames::warming_up) frame_warming_up(app);
+        else if (kind == Frames::with_cops) frame_with_cops(app);
+        else frame_without_cops(app);
         const double t = bench::thread_seconds() - c0;
         log_capture::clear();
         return t;
     }
-    [[gnu::noinline]] static void frame_with_cops(App& a) { a.step(kFrame); }
-    [[gnu::noinline]] static void frame_without_cops(App& a) { a.step(kFrame); }
+    // Not inlined nor folded into one: a profile tells the three kinds of frames apart by these names.
+    [[gnu::noinline, gnu::no_icf]] static void frame_warming_up(App& a) { a.step(kFrame); }
+    [[gnu::noinline, gnu::no_icf]] static void frame_with_cops(App& a) { a.step(kFrame); }
+    [[gnu::noinline, gnu::no_icf]] static void frame_without_cops(App& a) { a.step(kFrame); }
     // Cops near enough to chase (the cop's detection range), walking, and following a path on the mesh.
     int chasing() const {
         int n = 0;
@@ -134,16 +139,17 @@ void BM_PoliceChase(benchmark::State& state) {
             return;
         }
         // Ten seconds for the traffic to come in and the cops to set off.
-        for (int i = 0; i < 600; ++i) c.step(true);
+        for (int i = 0; i < 600; ++i) c.step(Chase::Frames::warming_up);
         std::vector<double> with, without;
         long allocations = 0, allocating = 0, chasing_frames = 0;
         for (int b = 0; b < kBlocks; ++b) {
             const bool on = b % 2 == 0;
             c.show_cops(on);
-            for (int i = 0; i < 30; ++i) c.step(on);  // the switch itself is not measured
+            const Chase::Frames kind = on ? Chase::Frames::with_cops : Chase::Frames::without_cops;
+            for (int i = 0; i < 30; ++i) c.step(kind);  // the switch itself is not measured
             for (int i = 0; i < kBlockFrames; ++i) {
                 const long before = g_allocations.load();
-                const double t = c.step(on);
+                const double t = c.step(kind);
                 (on ? with : without).push_back(t);
                 if (on) {
                     const long made = g_allocations.load() - before;
