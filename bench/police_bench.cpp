@@ -78,7 +78,8 @@ struct Chase {
     // Cop i's place on the walk behind the player: 4 to 22 m, so that all stay within their detection
     // range (30 m) for a block while the player, a little faster, keeps out of their reach.
     Vec3 behind(int i) const {
-        return bench::walk_round_block(kLap + kWalk * kFrame * static_cast<float>(frame) - 4 - 2 * static_cast<float>(i));
+        return bench::walk_round_block(kLap + kWalk * kFrame * static_cast<float>(frame) - 4 -
+                                       2 * static_cast<float>(i));
     }
     // Put away, the player walks on without them: they come back behind the player, chasing.
     void show_cops(bool on) {
