@@ -10,14 +10,14 @@
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/nav/NavMeshAgent.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/prefs/Prefs.hpp"
 #include "platform/register.hpp"
 #include "platform/render/RenderSystem.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Resources.hpp"
 #include "platform/scene/SceneManager.hpp"
-#include "platform/nav/NavMeshAgent.hpp"
-#include "platform/physics/Rigidbody.hpp"
 #include "stealing/police/Police_Movement_AI.hpp"
 
 #include <benchmark/benchmark.h>
