@@ -98,16 +98,23 @@ bool NavMeshWorld::nearest_point(Vec3 p, Vec3 half_extents, int area_mask, NavPo
 
 bool NavMeshWorld::closest_point(Vec3 p, float max_distance, int area_mask, NavPoint& out, float& distance) const {
     if (!data_ || !finite(p) || !(max_distance >= 0) || !std::isfinite(max_distance)) return false;
-    Vec3 c, h;
-    if (!clip_to_mesh(*data_, p, Vec3(max_distance), c, h)) return false;
-    const dtQueryFilter filter = nav_filter(area_mask);
-    ClosestPolygon collect(*query_, p);
-    if (dtStatusFailed(query_->queryPolygons(&c.x, &h.x, &filter, &collect)) || collect.best == 0) return false;
-    const float d = std::sqrt(collect.best_d2);
-    if (d > max_distance) return false;
-    out.poly = collect.best;
-    out.position = collect.best_point;
-    distance = d;
+    Closest& last = last_closest_;
+    if (last.version != version_ || last.p != p || last.max_distance != max_distance || last.area_mask != area_mask) {
+        last = {version_, p, max_distance, area_mask, false, {}, 0};
+        Vec3 c, h;
+        if (!clip_to_mesh(*data_, p, Vec3(max_distance), c, h)) return false;
+        const dtQueryFilter filter = nav_filter(area_mask);
+        ClosestPolygon collect(*query_, p);
+        if (dtStatusFailed(query_->queryPolygons(&c.x, &h.x, &filter, &collect)) || collect.best == 0) return false;
+        const float d = std::sqrt(collect.best_d2);
+        if (d > max_distance) return false;
+        last.found = true;
+        last.out = {collect.best, collect.best_point};
+        last.distance = d;
+    }
+    if (!last.found) return false;
+    out = last.out;
+    distance = last.distance;
     return true;
 }
 

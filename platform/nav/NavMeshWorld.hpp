@@ -63,6 +63,18 @@ class NavMeshWorld : public Service {
     dtNavMeshQuery* query_ = nullptr;
     const Object* owner_ = nullptr;
     uint64_t version_ = 1;
+    // The last closest point asked for: walkers after one target (cops after the player) ask for the
+    // same one when they plan in the same frame. A new mesh has a new version.
+    struct Closest {
+        uint64_t version = 0;
+        Vec3 p{0.0f};
+        float max_distance = 0;
+        int area_mask = 0;
+        bool found = false;
+        NavPoint out;
+        float distance = 0;
+    };
+    mutable Closest last_closest_;
 };
 
 }  // namespace qn

@@ -101,15 +101,24 @@ Figure::Pose Figure::read_pose(float& forward) {
     forward = 0;
     Animator* a = animator_.get();
     if (!a || !a->has_controller()) return Pose::Stand;
-    auto flag = [&](const char* name) { return a->has_parameter(name) && a->GetBool(name); };
+    Params& has = params_;
+    if (has.controller != a->controller.get()) {
+        has = {a->controller.get(),
+               a->has_parameter("DriveCar"),
+               a->has_parameter("DriveBike"),
+               a->has_parameter("OnGround"),
+               a->has_parameter("Crouch"),
+               a->has_parameter("Forward"),
+               a->has_parameter("Pickup_hands")};
+    }
     const std::string state = a->current_state_name(0);
-    if (flag("DriveCar") || flag("DriveBike") || state.find("Drive") != std::string::npos ||
-        state.find("Sitting") != std::string::npos)
+    if ((has.drive_car && a->GetBool("DriveCar")) || (has.drive_bike && a->GetBool("DriveBike")) ||
+        state.find("Drive") != std::string::npos || state.find("Sitting") != std::string::npos)
         return Pose::Sit;
-    if (a->has_parameter("OnGround") && !a->GetBool("OnGround")) return Pose::Jump;
-    if (flag("Crouch")) return Pose::Crouch;
-    if (a->has_parameter("Forward")) forward = std::clamp(std::fabs(a->GetFloat("Forward")), 0.0f, 1.0f);
-    if (flag("Pickup_hands")) return Pose::Carry;
+    if (has.on_ground && !a->GetBool("OnGround")) return Pose::Jump;
+    if (has.crouch && a->GetBool("Crouch")) return Pose::Crouch;
+    if (has.forward) forward = std::clamp(std::fabs(a->GetFloat("Forward")), 0.0f, 1.0f);
+    if (has.pickup && a->GetBool("Pickup_hands")) return Pose::Carry;
     return forward > 0.05f ? Pose::Walk : Pose::Stand;
 }
 

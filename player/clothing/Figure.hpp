@@ -16,6 +16,7 @@
 namespace qn {
 
 class Animator;
+class AnimatorController;
 class Material;
 class MeshRenderer;
 
@@ -49,6 +50,12 @@ class Figure : public Component {
     Pose pose_ = Pose::Stand;
     float phase_ = 0;
     float sit_ = 0;  // 0 standing, 1 seated, eased between
+    // Which of the pose's parameters the animator's controller has, asked again when it changes.
+    struct Params {
+        const AnimatorController* controller = nullptr;
+        bool drive_car = false, drive_bike = false, on_ground = false, crouch = false, forward = false, pickup = false;
+    };
+    Params params_;
 };
 
 }  // namespace qn

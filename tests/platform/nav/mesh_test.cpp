@@ -97,6 +97,23 @@ TEST(NavMeshBuild, SamplePositionHitsAndMisses) {
     }
 }
 
+TEST(NavMeshBuild, TheSameQueryAsksANewMeshAgain) {
+    // Many walkers ask for the same point in a frame; a new mesh must answer for itself.
+    NavScene s;
+    ASSERT_TRUE(s.build({floor_box()}));
+    NavMeshHit hit;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(NavMesh::SamplePosition({3, 0.5f, 3}, hit, 1.0f, NavMesh::AllAreas));
+        EXPECT_NEAR(hit.position.y, 0.0f, 0.25f);
+    }
+    ASSERT_TRUE(s.build({box({0, 0, 0}, {30, 1, 30})}));  // the floor's top now at 0.5
+    ASSERT_TRUE(NavMesh::SamplePosition({3, 1.5f, 3}, hit, 2.0f, NavMesh::AllAreas));
+    EXPECT_NEAR(hit.position.y, 0.5f, 0.25f);
+    EXPECT_FALSE(NavMesh::SamplePosition({3, 1.5f, 3}, hit, 0.2f, NavMesh::AllAreas)) << "a shorter reach, asked anew";
+    s.world().clear_mesh();
+    EXPECT_FALSE(NavMesh::SamplePosition({3, 0.5f, 3}, hit, 1.0f, NavMesh::AllAreas));
+}
+
 TEST(NavMeshBuild, SlopesAndNotWalkableAreas) {
     struct Case {
         const char* what;
