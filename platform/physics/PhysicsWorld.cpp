@@ -428,7 +428,8 @@ void PhysicsWorld::update_mass(Rigidbody* b) {
 void PhysicsWorld::add_body(Rigidbody* b) {
     watch(b->transform(), nullptr, b);
     b->world_ = this;
-    b->compound_ = std::make_unique<btCompoundShape>(false);
+    // A body back in the world (a car off its lane, a pedestrian come near) takes up its own empty shape.
+    if (!b->compound_) b->compound_ = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, b->compound_.get());
     info.m_friction = Collider::kDefaultFriction;
     info.m_restitution = 0;
@@ -537,7 +538,6 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     unindex_body(b);
     world_->removeRigidBody(rb);
     b->parked_bt_body_ = std::move(b->bt_body_);  // the spare vehicle drives it when it is back
-    b->compound_.reset();
     b->solids_.clear();
     b->triggers_.clear();
     Rigidbody* last = bodies_.back();
