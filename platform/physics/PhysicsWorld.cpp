@@ -885,9 +885,11 @@ void PhysicsWorld::before_step(float dt) {
         }
         // Suspension and tyre impulses go in before the step, like every other force, so that a car
         // at rest reads zero velocity after it.
+        // A sleeping car's wheels are not cast: the step would take back all they push, and they
+        // find the same ground until something wakes the car (driving or steering it does).
         if (b->vehicle_) {
             b->vehicle_->before_step(dt);
-            b->vehicle_->updateVehicle(dt);
+            if (rb->isActive()) b->vehicle_->updateVehicle(dt);
         }
         if (b->solids_.empty() && !b->warned_no_collider_) {
             b->warned_no_collider_ = true;
