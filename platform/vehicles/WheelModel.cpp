@@ -16,12 +16,14 @@ void WheelModel::LateUpdate() {
     // search of the components: every car's wheels run this every frame).
     if (!w || w->game_object() == game_object()) return;
     Transform* t = transform();
+    const bool under_wheel = t->parent() == w->transform();
     const WheelCollider::PoseKey key = w->pose_key();
-    if (placed_ && key == key_ && t->local_position() == placed_position_ && t->local_rotation() == placed_rotation_)
+    if (under_wheel && placed_ && key == key_ && t->local_position() == placed_position_ &&
+        t->local_rotation() == placed_rotation_)
         return;
     Vec3 position;
     Quat rotation;
-    if (t->parent() != w->transform() || !w->local_pose(position, rotation)) {
+    if (!under_wheel || !w->local_pose(position, rotation)) {
         placed_ = false;
         w->GetWorldPose(position, rotation);
         t->set_position_and_rotation(position, rotation);
