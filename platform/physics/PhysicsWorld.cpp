@@ -428,7 +428,8 @@ void PhysicsWorld::update_mass(Rigidbody* b) {
 void PhysicsWorld::add_body(Rigidbody* b) {
     watch(b->transform(), nullptr, b);
     b->world_ = this;
-    b->compound_ = std::make_unique<btCompoundShape>(false);
+    // A body back in the world (a car off its lane, a pedestrian come near) takes up its own empty shape.
+    if (!b->compound_) b->compound_ = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, b->compound_.get());
     info.m_friction = Collider::kDefaultFriction;
     info.m_restitution = 0;
@@ -537,7 +538,6 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
     unindex_body(b);
     world_->removeRigidBody(rb);
     b->parked_bt_body_ = std::move(b->bt_body_);  // the spare vehicle drives it when it is back
-    b->compound_.reset();
     b->solids_.clear();
     b->triggers_.clear();
     Rigidbody* last = bodies_.back();
@@ -885,9 +885,11 @@ void PhysicsWorld::before_step(float dt) {
         }
         // Suspension and tyre impulses go in before the step, like every other force, so that a car
         // at rest reads zero velocity after it.
+        // A sleeping car's wheels are not cast: the step would take back all they push, and they
+        // find the same ground until something wakes the car (driving or steering it does).
         if (b->vehicle_) {
             b->vehicle_->before_step(dt);
-            b->vehicle_->updateVehicle(dt);
+            if (rb->isActive()) b->vehicle_->updateVehicle(dt);
         }
         if (b->solids_.empty() && !b->warned_no_collider_) {
             b->warned_no_collider_ = true;

@@ -248,7 +248,9 @@ void Rigidbody::apply(Vec3 force, Vec3 torque, bool at_point, Vec3 point, ForceM
         if (impulse) rb.applyTorqueImpulse(t);
         else rb.applyTorque(t);
     }
-    rb.activate(true);
+    // A push wakes a sleeping body; an awake one falls asleep when its speed says so, not when no push
+    // came (a parked car's steady spring forces would keep it awake for ever).
+    if (!rb.isActive()) rb.activate(true);
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) { apply(force, Vec3(0), false, Vec3(0), mode); }

@@ -102,9 +102,38 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     const Transform* t = transform();
     const Quat body_rot = wheel_body_ ? wheel_body_->rotation() : t->rotation();
     const Vec3 up = body_rot * Vec3(0, 1, 0);
-    const float travel = wheel_body_ && wheel_index_ >= 0 ? suspension_length_ : suspension_distance_;
+    const float travel = drawn_travel();
     position = t->transform_point(center()) - up * travel;
     rotation = body_rot * angle_axis(steer_angle_, Vec3(0, 1, 0)) * angle_axis(spin_ * kRad2Deg, Vec3(1, 0, 0));
+}
+
+bool WheelCollider::local_pose(Vec3& position, Quat& rotation) const {
+    const Transform* t = transform();
+    Quat body_rot(1, 0, 0, 0);  // the body's turn seen from the wheel's object
+    if (wheel_body_) {
+        const Transform* bt = wheel_body_->transform();
+        if (bt != t) {
+            if (t->parent() != bt) return false;
+            body_rot = inverse(t->local_rotation());
+        }
+    }
+    if (t->lossy_scale() != Vec3(1)) return false;
+    const float travel = drawn_travel();
+    position = center() - body_rot * Vec3(0, 1, 0) * travel;
+    rotation = body_rot * angle_axis(steer_angle_, Vec3(0, 1, 0)) * angle_axis(spin_ * kRad2Deg, Vec3(1, 0, 0));
+    return true;
+}
+
+WheelCollider::PoseKey WheelCollider::pose_key() const {
+    const Transform* t = transform();
+    return {.body = wheel_body_,
+            .parent = t->parent(),
+            .turn = t->local_rotation(),
+            .scale = t->lossy_scale(),
+            .center = center(),
+            .steer = steer_angle_,
+            .spin = spin_,
+            .travel = drawn_travel()};
 }
 
 }  // namespace qn

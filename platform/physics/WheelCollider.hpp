@@ -5,6 +5,7 @@
 
 namespace qn {
 
+class Rigidbody;
 class WheelVehicle;
 
 class WheelCollider : public Collider {
@@ -44,6 +45,20 @@ class WheelCollider : public Collider {
     bool GetGroundHit(WheelHit& hit) const;
     // Where the wheel is drawn: suspension and steering and spin applied.
     void GetWorldPose(Vec3& position, Quat& rotation) const;
+    // The same pose in the wheel's own object's space, worked out from local values alone (so it does
+    // not change while the car merely moves). False where that space is scaled or the body is not the
+    // wheel's own object or its parent.
+    bool local_pose(Vec3& position, Quat& rotation) const;
+    // Everything that pose comes from: equal keys give equal poses.
+    struct PoseKey {
+        const Rigidbody* body;
+        const Transform* parent;
+        Quat turn;
+        Vec3 scale, center;
+        float steer, spin, travel;
+        bool operator==(const PoseKey&) const = default;
+    };
+    PoseKey pose_key() const;
 
  protected:
     bool make_shape(Vec3 scale, ShapeGeom& g) const override;
@@ -55,6 +70,7 @@ class WheelCollider : public Collider {
     friend class WheelVehicle;
 
     void vehicle_changed();
+    float drawn_travel() const { return wheel_body_ && wheel_index_ >= 0 ? suspension_length_ : suspension_distance_; }
 
     float radius_ = 0.5f;
     float suspension_distance_ = 0.3f;

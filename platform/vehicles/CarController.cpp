@@ -231,7 +231,8 @@ void CarController::anti_roll(size_t left, size_t right) {
     WheelCollider* l = wheel(left);
     WheelCollider* r = wheel(right);
     Rigidbody* rb = rigid_.get();
-    if (!l || !r || !rb) return;
+    // A sleeping car's springs do not move: what the bar would push, the step would take back.
+    if (!l || !r || !rb || rb->IsSleeping()) return;
     auto travel = [](WheelCollider* w, bool& grounded) {
         grounded = w->is_grounded();
         if (!grounded) return 1.0f;

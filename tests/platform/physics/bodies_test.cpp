@@ -114,6 +114,28 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityAsTheirUnitsSay) {
     }
 }
 
+TEST_F(PhysicsTest, ASteadyPushTooSmallToMoveABodyLetsItSleepAndAPushWakesItAgain) {
+    floor();
+    GameObject* go = object("Crate", {0, 0.5f, 0});
+    box(go, {1, 1, 1});
+    Rigidbody* rb = body(go);
+    // Pressed down every step, as a parked car's springs press it: it rests, so it sleeps.
+    int steps_awake = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (!rb->IsSleeping()) {
+            rb->AddForce({0, -2, 0});
+            ++steps_awake;
+        }
+        steps(1);
+    }
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_LT(steps_awake, 200);
+    rb->AddForce({0, 0, 40}, ForceMode::VelocityChange);
+    EXPECT_FALSE(rb->IsSleeping());
+    steps(10);
+    EXPECT_GT(go->transform()->position().z, 1);
+}
+
 TEST_F(PhysicsTest, RelativeForceAndTorqueUseTheBodysFrame) {
     GameObject* go = object("Turned", {0, 10, 0});
     go->transform()->set_rotation(euler(0, 90, 0));  // forward is +x

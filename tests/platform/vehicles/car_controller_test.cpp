@@ -85,6 +85,19 @@ TEST_F(CarDrive, TurnsAtTownSpeedWithoutRollingOver) {
     EXPECT_GT(kmh(), 10);
 }
 
+TEST_F(CarDrive, ParkedItSleepsOnItsSpringsAndPullsAwayWhenDriven) {
+    seconds(4);
+    ASSERT_TRUE(rb->IsSleeping());
+    const Vec3 parked = car->transform()->position();
+    seconds(3);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(car->transform()->position(), parked);
+    cc->throttleInput = 1;
+    seconds(2);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_GT(kmh(), 10);
+}
+
 TEST_F(CarDrive, BrakeFromStandstillReversesAndThrottleLeavesReverse) {
     cc->brakeInput = 1;
     seconds(3);
