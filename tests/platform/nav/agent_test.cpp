@@ -2,6 +2,9 @@
 
 #include "platform/engine/Time.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/physics/BoxCollider.hpp"
+#include "platform/physics/CapsuleCollider.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/register.hpp"
 
 #include <nlohmann/json.hpp>
@@ -292,4 +295,34 @@ TEST(NavMeshAgent, BoundByName) {
     s.app.find_by_path("Walker")->send_message("ResetPath");
     EXPECT_FALSE(a->has_path());
     for (const char* name : {"NavMeshSurface", "NavMeshModifier"}) EXPECT_NE(ClassRegistry::instance().find(name), nullptr);
+}
+
+// A walker whose agent moves a body: the mesh holds it a little above the ground, and gravity must not
+// gather speed there until one step carries the body through the ground.
+TEST(NavMeshAgent, ABodyItMovesStaysOnTheGround) {
+    NavScene s;
+    ASSERT_TRUE(s.build({floor_box()}));
+    GameObject* ground = s.app.create_object("Ground");
+    ground->transform()->set_position({0, -0.5f, 0});
+    ground->add_component<BoxCollider>()->set_size({30, 1, 30});
+    NavMeshAgent* a = s.agent({-8, 0, 0});
+    GameObject* walker = a->game_object();
+    auto* rb = walker->add_component<Rigidbody>();
+    rb->set_constraints(kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ);
+    auto* capsule = walker->add_component<CapsuleCollider>();
+    capsule->set_radius(0.3f);
+    capsule->set_height(1.8f);
+    capsule->set_center({0, 0.9f, 0});
+    ASSERT_TRUE(a->SetDestination({8, 0, 6}));
+    float lowest = 0, fastest_down = 0;
+    s.run_until(
+        [&] {
+            lowest = std::min(lowest, walker->transform()->position().y);
+            fastest_down = std::min(fastest_down, rb->velocity().y);
+            return false;
+        },
+        8);
+    EXPECT_GT(lowest, -0.1f);
+    EXPECT_GT(fastest_down, -1.0f);
+    EXPECT_TRUE(a->is_on_nav_mesh());
 }
