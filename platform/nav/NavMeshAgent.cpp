@@ -5,6 +5,7 @@
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavMeshWorld.hpp"
 #include "platform/nav/NavQueryFilter.hpp"
+#include "platform/physics/Rigidbody.hpp"
 
 #include <DetourPathCorridor.h>
 
@@ -323,6 +324,16 @@ void NavMeshAgent::write_transform() {
     const Vec3 want = next_position();
     if (sqr_distance(t->position(), want) > 1e-12f) t->set_position(want);
     written_ = t->position();
+    // Set down on the mesh, a falling body has landed. Kept, its speed would grow frame by frame while
+    // the mesh holds it a little above the ground, until one step carried it through the ground.
+    if (!body_) body_ = get_component<Rigidbody>();
+    if (Rigidbody* rb = body_.get(); rb && !rb->is_kinematic() && rb->is_active_and_enabled()) {
+        Vec3 v = rb->velocity();
+        if (v.y < 0) {
+            v.y = 0;
+            rb->set_velocity(v);
+        }
+    }
 }
 
 void NavMeshAgent::check_values() {

@@ -14,6 +14,8 @@ class dtPathCorridor;
 
 namespace qn {
 
+class Rigidbody;
+
 class NavMeshWorld;
 
 // The agent's defaults, also what a bad value (negative, not finite) is set back to.
@@ -95,6 +97,7 @@ class NavMeshAgent : public Component {
     static constexpr int kMaxCorners = 32;
 
     NavMeshWorld* world_ = nullptr;
+    Ref<Rigidbody> body_;  // the object's own, once it has one
     std::unique_ptr<dtPathCorridor> corridor_;
     std::vector<uint32_t> path_polys_;  // kept between searches so that a new path allocates nothing
     uint64_t mesh_version_ = 0;  // of the mesh the agent last tried to stand on

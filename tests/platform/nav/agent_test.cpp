@@ -2,6 +2,9 @@
 
 #include "platform/engine/Time.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/physics/BoxCollider.hpp"
+#include "platform/physics/CapsuleCollider.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/register.hpp"
 
 #include <nlohmann/json.hpp>
@@ -292,4 +295,65 @@ TEST(NavMeshAgent, BoundByName) {
     s.app.find_by_path("Walker")->send_message("ResetPath");
     EXPECT_FALSE(a->has_path());
     for (const char* name : {"NavMeshSurface", "NavMeshModifier"}) EXPECT_NE(ClassRegistry::instance().find(name), nullptr);
+}
+
+// A walker whose agent moves a body: the mesh holds it a little above the ground, and gravity must not
+// gather speed there until one step carries the body through the ground.
+TEST(NavMeshAgent, ABodyItMovesStaysOnTheGround) {
+    NavScene s;
+    ASSERT_TRUE(s.build({floor_box()}));
+    GameObject* ground = s.app.create_object("Ground");
+    ground->transform()->set_position({0, -0.5f, 0});
+    ground->add_component<BoxCollider>()->set_size({30, 1, 30});
+    NavMeshAgent* a = s.agent({-8, 0, 0});
+    GameObject* walker = a->game_object();
+    auto* rb = walker->add_component<Rigidbody>();
+    rb->set_constraints(kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ);
+    auto* capsule = walker->add_component<CapsuleCollider>();
+    capsule->set_radius(0.3f);
+    capsule->set_height(1.8f);
+    capsule->set_center({0, 0.9f, 0});
+    ASSERT_TRUE(a->SetDestination({8, 0, 6}));
+    float lowest = 0, highest = 0, fastest_down = 0;
+    s.run_until(
+        [&] {
+            const float y = walker->transform()->position().y;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+            fastest_down = std::min(fastest_down, rb->velocity().y);
+            return false;
+        },
+        8);
+    EXPECT_GT(lowest, -0.1f);
+    EXPECT_LT(highest, 0.2f);
+    EXPECT_GT(fastest_down, -1.0f);
+    EXPECT_TRUE(a->is_on_nav_mesh());
+}
+
+// Where the agent does not hold the body, nothing holds it up: it falls as any body does.
+TEST(NavMeshAgent, ABodyItDoesNotHoldFalls) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool enabled, update_position;
+    };
+    const Case cases[] = {
+        {"agent switched off", {0, 2, 0}, false, true},
+        {"agent that leaves the position alone", {0, 2, 0}, true, false},
+        {"past the mesh's edge", {25, 2, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavScene s;
+        ASSERT_TRUE(s.build({floor_box()}));
+        NavMeshAgent* a = s.agent(c.at);
+        a->update_position = c.update_position;
+        a->set_enabled(c.enabled);
+        GameObject* walker = a->game_object();
+        walker->add_component<Rigidbody>();
+        walker->add_component<CapsuleCollider>()->set_center({0, 1, 0});
+        s.run_until([] { return false; }, 1);
+        EXPECT_LT(walker->transform()->position().y, c.at.y - 3);
+        EXPECT_LT(walker->get_component<Rigidbody>()->velocity().y, -5);
+    }
 }
