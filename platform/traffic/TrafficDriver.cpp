@@ -8,6 +8,7 @@
 #include "platform/physics/WheelCollider.hpp"
 #include "platform/traffic/LaneNavigation.hpp"
 #include "platform/traffic/TrafficNetwork.hpp"
+#include "platform/vehicles/WheelModel.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,15 @@ void TrafficDriver::bind(Binder<TrafficDriver>& b) {
     b.op("reset_state", &TrafficDriver::reset_state);
 }
 
-void TrafficDriver::Awake() { nav_ = get_component<LaneNavigation>(); }
+void TrafficDriver::Awake() {
+    nav_ = get_component<LaneNavigation>();
+    // A car's parts, room made once so that its hand-overs in play touch no heap.
+    wheels_.reserve(4);
+    colliders_.reserve(8);
+    switched_off_.reserve(8);
+    models_.reserve(4);
+    models_off_.reserve(4);
+}
 
 Rigidbody* TrafficDriver::body() const {
     if (!body_) body_ = get_component<Rigidbody>();
@@ -218,9 +227,11 @@ void TrafficDriver::set_kinematic(bool on) {
         rb->MoveRotation(look_rotation(fwd, {0, 1, 0}));
         want_ = speed;
         step_ = 0;
+        kinematic_frame_ = Time::frame_count();
         kinematic = true;
     } else {
         kinematic = false;
+        rest_models(false);
         for (const Ref<Collider>& c : switched_off_)
             if (Collider* live = c.get()) live->set_enabled(true);
         switched_off_.clear();
@@ -246,7 +257,26 @@ void TrafficDriver::choose_mode(TrafficNetwork* net) {
     }
 }
 
+void TrafficDriver::rest_models(bool on) {
+    if (on == models_resting_) return;
+    models_resting_ = on;
+    if (!on) {
+        for (const Ref<WheelModel>& m : models_off_)
+            if (WheelModel* live = m.get()) live->set_enabled(true);
+        models_off_.clear();
+        return;
+    }
+    models_off_.clear();
+    game_object()->get_components_in_children(models_);
+    for (WheelModel* m : models_)
+        if (m->enabled()) {
+            m->set_enabled(false);
+            models_off_.emplace_back(m);
+        }
+}
+
 void TrafficDriver::kinematic_step(TrafficNetwork* net, float dt) {
+    if (!models_resting_ && Time::frame_count() > kinematic_frame_) rest_models(true);
     Transform* t = transform();
     const Vec3 pos = t->position();
     LaneNavigation* nav = navigation();

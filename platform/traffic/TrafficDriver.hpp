@@ -17,6 +17,7 @@ namespace qn {
 class Collider;
 class Rigidbody;
 class WheelCollider;
+class WheelModel;
 class LaneNavigation;
 class TrafficNetwork;
 
@@ -67,6 +68,7 @@ class TrafficDriver : public Component {
     float stop_speed(float distance) const;
     void choose_mode(TrafficNetwork* net);
     void kinematic_step(TrafficNetwork* net, float dt);
+    void rest_models(bool on);
     float ride_height() const;
     float light_limit(TrafficNetwork& net, Vec3 pos, Vec3 fwd);
     float obstacle_limit(TrafficNetwork& net, Vec3 pos, Vec3 fwd, Vec3 right);
@@ -83,6 +85,12 @@ class TrafficDriver : public Component {
     float kinematic_y_ = 0;   // the body's height while moved along the lane
     float want_ = 0;          // the speed last planned while kinematic
     std::vector<Ref<Collider>> switched_off_;  // the car's colliders, off while it is kinematic
+    // Its wheels' models, off while it is kinematic (its wheels neither steer, roll nor travel then),
+    // from the first frame after the hand-over: that frame's models still place the last wheel pose.
+    std::vector<Ref<WheelModel>> models_off_;
+    std::vector<WheelModel*> models_;
+    int64_t kinematic_frame_ = -1;
+    bool models_resting_ = false;
     // Kept between hand-overs so that a car changing hands allocates nothing of ours.
     mutable std::vector<WheelCollider*> wheels_;
     std::vector<Collider*> colliders_;

@@ -123,6 +123,8 @@ void CarControl::ShiftGears() {
 }
 
 void CarControl::Update() {
+    // Read once: every car runs this every frame.
+    WheelCollider* const wheels[4] = {wheel(0), wheel(1), wheel(2), wheel(3)};
     Rigidbody* rb = my_rigid.get();
     const Vec3 v = rb ? rb->velocity() : Vec3(0);
     Speed = glm::length(v) * 3.6f;
@@ -132,7 +134,7 @@ void CarControl::Update() {
     if (rb) rb->set_drag(drag);
     for (size_t i = 0; i < 2 && i < Wheel_Mesh.size(); ++i) {
         Transform* mesh = Wheel_Mesh[i].get();
-        WheelCollider* w = wheel(i);
+        WheelCollider* w = wheels[i];
         if (!mesh || !w) continue;
         // A far car's wheels keep their turn: writing it again would only move the wheel's children.
         const float angle = w->steer_angle();
@@ -146,7 +148,7 @@ void CarControl::Update() {
 
     const float drive = Speed > maxSpeed ? 0 : -(motorInput * EngineTorque / ratio());
     for (size_t i = 0; i < 2; ++i)
-        if (WheelCollider* w = wheel(i)) w->set_motor_torque(drive);
+        if (WheelCollider* w = wheels[i]) w->set_motor_torque(drive);
 
     if (trafficAI && upSideAI) {
         if (TrafficDriver* ai = trafficAI.get()) ai->set_enabled(true);
@@ -155,16 +157,16 @@ void CarControl::Update() {
         set_center_of_mass();
         upSideAI = false;
         for (size_t i = 0; i < 4; ++i)
-            if (WheelCollider* w = wheel(i)) w->set_brake_torque(0);
+            if (WheelCollider* w = wheels[i]) w->set_brake_torque(0);
     } else {
         motorInput = 0;
         inputSteer = 0;
         for (size_t i = 0; i < 4; ++i)
-            if (WheelCollider* w = wheel(i)) w->set_brake_torque(100);
+            if (WheelCollider* w = wheels[i]) w->set_brake_torque(100);
     }
     const float rear = (Speed > 20 && motorInput < 0) ? 100 : 0;
     for (size_t i = 2; i < 4; ++i)
-        if (WheelCollider* w = wheel(i)) w->set_brake_torque(rear);
+        if (WheelCollider* w = wheels[i]) w->set_brake_torque(rear);
 }
 
 void CarControl::OnAIUpdate(float steering_in, float brake_in, float throttle, bool isUpSideDown) {
