@@ -10,6 +10,7 @@
 #include "platform/scene/SceneManager.hpp"
 #include "platform/traffic/LaneNavigation.hpp"
 #include "platform/traffic/TrafficDriver.hpp"
+#include "platform/vehicles/WheelModel.hpp"
 #include "player/register.hpp"
 #include "player/vehicles/CarControl.hpp"
 
@@ -183,9 +184,17 @@ TEST_F(TrafficLoop, FarCarsFollowTheLanesByTheSameRulesAndHandBackWithoutAJump) 
             }
         }
     };
+    // A far car's wheels neither steer, roll nor travel: their models rest until it is back on them.
+    auto models_on = [](GameObject* car) {
+        int on = 0;
+        for (const WheelModel* m : car->get_components_in_children<WheelModel>()) on += m->enabled() ? 1 : 0;
+        return on;
+    };
     seconds(1);  // onto their wheels first, then off them: the player is far
     EXPECT_TRUE(lead_driver->kinematic);
     EXPECT_TRUE(follower_driver->kinematic);
+    EXPECT_EQ(models_on(lead), 0);
+    EXPECT_EQ(models_on(follower), 0);
     check_steps(13);
     // The red light and the car ahead hold them as on wheels.
     EXPECT_GT(z(lead), 30);
@@ -209,6 +218,17 @@ TEST_F(TrafficLoop, FarCarsFollowTheLanesByTheSameRulesAndHandBackWithoutAJump) 
         SCOPED_TRACE(car->name());
         EXPECT_GT(car->transform()->up().y, 0.95f);
         EXPECT_EQ(car->get_component<TrafficDriver>()->stuck_time, 0);
+        EXPECT_EQ(models_on(car), 4);
+        // The models follow their wheels again, down the springs and turned with the steering.
+        for (const WheelCollider* w : car->get_components_in_children<WheelCollider>()) {
+            Vec3 at;
+            Quat turn;
+            w->GetWorldPose(at, turn);
+            const Transform* model = w->transform()->find("Mesh");
+            ASSERT_TRUE(model);
+            EXPECT_LT(glm::length(model->position() - at), 1e-3f);
+            EXPECT_GT(std::fabs(glm::dot(model->rotation(), turn)), 0.9999f);
+        }
     }
     EXPECT_GT(glm::length(lead->transform()->position() - follower->transform()->position()), 6);
 }
