@@ -1,4 +1,4 @@
-// The people of the town in the city scene as the game runs it: the player walks the streets with
+// The people of the town in the city scene as the headless game runs it: the player walks the streets with
 // 100 pedestrians kept round them, and the same walk with none. What the people cost a frame is the
 // difference (median and p99 of this thread's CPU time); then the heap: a warm frame with 100 people
 // must not allocate (the benchmark fails if one does).
@@ -8,6 +8,7 @@
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/register.hpp"
 #include "platform/scene/SceneManager.hpp"
 
@@ -42,6 +43,8 @@ struct Town {
         register_platform_classes();
         register_game_classes();
         Settings::set_data_dir(QUENNEL_DATA_DIR);
+        // As the headless game runs: no renderer's visibility is worked out.
+        app.service<RenderSystem>().set_tracks_visibility(false);
         if (!SceneManager::load_scene_file_now(std::string(QUENNEL_DATA_DIR) + "/scenes/QuennelTouch.json", &error))
             return;
         player = app.find("/Player");

@@ -12,6 +12,7 @@
 #include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "player/clothing/Figure.hpp"
 #include "player/head/Head_track.hpp"
 #include "player/head/LookAt_Rotation.hpp"
 #include "player/walking/ThirdPersonCharacter.hpp"
@@ -139,6 +140,7 @@ bool PeopleSpawner::spawn(Slot& s) {
     s.anim = go->get_component<Animator>();
     s.body = go->get_component<Rigidbody>();
     s.capsule = go->get_component<CapsuleCollider>();
+    s.figure = go->get_component_in_children<Figure>();
     s.from = chosen;
     s.to = to;
     const Vec3 a = from.position, b = walk_points[static_cast<size_t>(to)].position;
@@ -153,6 +155,7 @@ bool PeopleSpawner::spawn(Slot& s) {
         if (Transform* head = head_target.get()) h->Take_head_target(head);
     s.near = true;
     set_near(s, false);
+    if (Figure* f = s.figure.get()) f->moved();
     return true;
 }
 
@@ -165,6 +168,8 @@ void PeopleSpawner::set_near(Slot& s, bool near) {
     if (ThirdPersonCharacter* c = s.character.get()) c->set_enabled(near);
     if (NavMeshAgent* a = s.agent.get()) a->set_enabled(near);
     if (AICharacterControl* ai = s.ai.get()) ai->set_enabled(near);
+    // Far away the figure is posed only when the spawner moves it.
+    if (Figure* f = s.figure.get()) f->set_posed_when_moved(!near);
     if (s.held)
         if (NavMeshAgent* a = s.agent.get()) a->set_is_stopped(false);
     s.held = false;
@@ -195,8 +200,10 @@ void PeopleSpawner::hold_for_vehicles(Slot& s) {
 void PeopleSpawner::park(Slot& s) {
     GameObject* go = s.go.get();
     s.go = {};
+    if (!go) return;
     // Back to the pool; the next hand-out sets the parts for its own distance.
-    if (go) go->set_active(false);
+    if (Figure* f = s.figure.get()) f->set_posed_when_moved(false);
+    go->set_active(false);
 }
 
 void PeopleSpawner::next_corner(Slot& s) {
@@ -236,6 +243,7 @@ void PeopleSpawner::Update() {
         }
         if (!s.ai || !go->active_self()) {
             // Felled by a car (its body goes by itself), or taken away by someone else.
+            if (Figure* f = s.figure.get()) f->set_posed_when_moved(false);
             s.go = {};
             continue;
         }
@@ -259,6 +267,7 @@ void PeopleSpawner::Update() {
         const Vec3 to{goal.x - pos.x, 0, goal.z - pos.z};
         const float left = length(to);
         const float step = walk_speed * far_dt;
+        if (Figure* f = s.figure.get()) f->moved();
         if (left <= step) {
             t->set_position({goal.x, pos.y, goal.z});
             next_corner(s);

@@ -16,6 +16,7 @@ namespace qn {
 class AICharacterControl;
 class Animator;
 class CapsuleCollider;
+class Figure;
 class NavMeshAgent;
 class Pool;
 class Rigidbody;
@@ -64,6 +65,7 @@ class PeopleSpawner : public Component {
         Ref<Animator> anim;
         Ref<Rigidbody> body;
         Ref<CapsuleCollider> capsule;
+        Ref<Figure> figure;
         Ref<Transform> target;  // the spawner's own marker the character heads for
         int from = 0;
         int to = 0;

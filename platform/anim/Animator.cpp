@@ -131,6 +131,20 @@ bool Animator::has_parameter(std::string_view name) const {
     return c && c->find_parameter(name) >= 0;
 }
 
+int Animator::parameter_index(std::string_view name, PT type) const {
+    const AnimatorController* c = ctrl();
+    const int i = c ? c->find_parameter(name) : -1;
+    return i >= 0 && c->parameters[i].type == type ? i : -1;
+}
+
+float Animator::float_at(int index) const {
+    return bound() && index >= 0 && index < static_cast<int>(params_.size()) ? params_[index].f : 0.0f;
+}
+
+bool Animator::bool_at(int index) const {
+    return bound() && index >= 0 && index < static_cast<int>(params_.size()) && params_[index].b;
+}
+
 Animator::Param* Animator::param(std::string_view name, PT type, const char* call) {
     return const_cast<Param*>(static_cast<const Animator*>(this)->param(name, type, call));
 }
@@ -313,9 +327,10 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
-std::string Animator::current_state_name(int layer) const {
+const std::string& Animator::current_state_name(int layer) const {
+    static const std::string none;
     const AnimatorController* c = ctrl();
-    if (!c || layer < 0 || layer >= static_cast<int>(layers_.size())) return "";
+    if (!c || layer < 0 || layer >= static_cast<int>(layers_.size())) return none;
     return c->layers[layer].states[layers_[layer].state].name;
 }
 

@@ -79,8 +79,9 @@ class Animator : public Component {
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const;
-    // The current state's name on that layer; "" without a controller or such a layer.
-    std::string current_state_name(int layer) const;
+    // The current state's name on that layer; "" without a controller or such a layer. Good until the
+    // controller changes.
+    const std::string& current_state_name(int layer) const;
 
     // Parameters. An unknown name or a parameter of another type logs one error per animator and name;
     // a value that is not finite is refused with an error.
@@ -99,6 +100,12 @@ class Animator : public Component {
 
     // Whether the controller has a parameter of that name (asked quietly, unlike the getters).
     bool has_parameter(std::string_view name) const;
+    // The number of the controller's parameter of that name and type, -1 without one (asked quietly).
+    // What reads a parameter every frame looks it up once, and asks again when the controller changes.
+    int parameter_index(std::string_view name, AnimatorControllerParameterType type) const;
+    // A parameter's value by number: 0 or false for a number the controller does not have.
+    float float_at(int index) const;
+    bool bool_at(int index) const;
 
     int layerCount() const;
     std::string GetLayerName(int layer) const;

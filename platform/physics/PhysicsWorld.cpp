@@ -123,6 +123,7 @@ struct PhysicsWorld::Dynamics : btDiscreteDynamicsWorld {
 // --- life of the world -------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
+    s_->keep_spare_pairs(256);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<PhysicsDispatcher>(config_.get(), this);
     dispatcher_->setNearCallback(near_callback);

@@ -133,6 +133,15 @@ struct PhysicsWorld::State {
         node.mapped() = Pair{};
         return {pairs.insert(std::move(node)).position, true};
     }
+    // Entries made up front for `n` pairs, so that a new high of touching pairs in a warm frame
+    // allocates nothing. Made in a map of their own: the pairs' buckets, and so the order in which a
+    // leaving collider's pairs end, stay as they were.
+    void keep_spare_pairs(size_t n) {
+        spare.reserve(n);
+        PairMap made;
+        for (size_t i = spare.size(); i < n; ++i) made.try_emplace(i);
+        while (!made.empty()) spare.push_back(made.extract(made.begin()));
+    }
     PairMap::iterator erase_pair(PairMap::iterator it) {
         auto next = std::next(it);
         spare.push_back(pairs.extract(it));

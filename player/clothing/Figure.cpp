@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qn {
 
@@ -39,6 +40,8 @@ void Figure::Awake() {
 }
 
 void Figure::build() {
+    angle_.fill(std::numeric_limits<float>::quiet_NaN());
+    hips_y_ = std::numeric_limits<float>::quiet_NaN();
     App& app = game_object()->app();
     const float s = std::isfinite(height) && height > 0.2f ? height / 1.8f : 1.0f;
     auto bone = [&](Bone which, const char* name, Transform* parent, Vec3 at) {
@@ -101,30 +104,45 @@ Figure::Pose Figure::read_pose(float& forward) {
     forward = 0;
     Animator* a = animator_.get();
     if (!a || !a->has_controller()) return Pose::Stand;
-    Params& has = params_;
-    if (has.controller != a->controller.get()) {
-        has = {a->controller.get(),
-               a->has_parameter("DriveCar"),
-               a->has_parameter("DriveBike"),
-               a->has_parameter("OnGround"),
-               a->has_parameter("Crouch"),
-               a->has_parameter("Forward"),
-               a->has_parameter("Pickup_hands")};
+    Params& id = params_;
+    if (id.controller != a->controller.get()) {
+        using PT = AnimatorControllerParameterType;
+        id = {a->controller.get(),
+              a->parameter_index("DriveCar", PT::Bool),
+              a->parameter_index("DriveBike", PT::Bool),
+              a->parameter_index("OnGround", PT::Bool),
+              a->parameter_index("Crouch", PT::Bool),
+              a->parameter_index("Forward", PT::Float),
+              a->parameter_index("Pickup_hands", PT::Bool)};
     }
-    const std::string state = a->current_state_name(0);
-    if ((has.drive_car && a->GetBool("DriveCar")) || (has.drive_bike && a->GetBool("DriveBike")) ||
-        state.find("Drive") != std::string::npos || state.find("Sitting") != std::string::npos)
+    const std::string& state = a->current_state_name(0);
+    if (a->bool_at(id.drive_car) || a->bool_at(id.drive_bike) || state.find("Drive") != std::string::npos ||
+        state.find("Sitting") != std::string::npos)
         return Pose::Sit;
-    if (has.on_ground && !a->GetBool("OnGround")) return Pose::Jump;
-    if (has.crouch && a->GetBool("Crouch")) return Pose::Crouch;
-    if (has.forward) forward = std::clamp(std::fabs(a->GetFloat("Forward")), 0.0f, 1.0f);
-    if (has.pickup && a->GetBool("Pickup_hands")) return Pose::Carry;
+    if (id.on_ground >= 0 && !a->bool_at(id.on_ground)) return Pose::Jump;
+    if (a->bool_at(id.crouch)) return Pose::Crouch;
+    forward = std::clamp(std::fabs(a->float_at(id.forward)), 0.0f, 1.0f);
+    if (a->bool_at(id.pickup)) return Pose::Carry;
     return forward > 0.05f ? Pose::Walk : Pose::Stand;
+}
+
+void Figure::turn(Bone b, float degrees, float roll) {
+    Transform* t = bones_[b].get();
+    if (degrees == angle_[b] && t->local_rotation() == written_[b]) return;
+    t->set_local_rotation(swing(degrees, roll));
+    angle_[b] = degrees;
+    written_[b] = t->local_rotation();
 }
 
 void Figure::LateUpdate() {
     if (!bones_[Hips]) return;
-    const float dt = Time::delta_time();
+    if (posed_when_moved_ && !pose_due_) {
+        unposed_time_ += Time::delta_time();
+        return;
+    }
+    pose_due_ = false;
+    const float dt = Time::delta_time() + unposed_time_;
+    unposed_time_ = 0;
     float forward = 0;
     pose_ = read_pose(forward);
     const float s = std::isfinite(height) && height > 0.2f ? height / 1.8f : 1.0f;
@@ -168,17 +186,21 @@ void Figure::LateUpdate() {
     // (kept above the floor of a car), hands forward on the wheel.
     const Angles seated{-0.15f, -15, 50, 50, 35, 35, 84, 84, -12, -12};
     auto mix = [&](float a, float b) { return a + (b - a) * sit_; };
-    bones_[Hips]->set_local_position(Vec3{0, mix(p.hips_y, seated.hips_y), 0} * s);
+    const float hips_y = mix(p.hips_y, seated.hips_y) * s;
+    if (Transform* hips = bones_[Hips].get(); hips_y != hips_y_ || hips->local_position() != Vec3{0, hips_y, 0}) {
+        hips->set_local_position(Vec3{0, hips_y, 0});
+        hips_y_ = hips_y;
+    }
     // The spine stands up from the hips: leaning forward turns it the other way from a hanging limb.
-    bones_[Spine]->set_local_rotation(swing(-mix(p.spine, seated.spine)));
-    bones_[Arm_L]->set_local_rotation(swing(mix(p.arm_l, seated.arm_l), -6));
-    bones_[Arm_R]->set_local_rotation(swing(mix(p.arm_r, seated.arm_r), 6));
-    bones_[Forearm_L]->set_local_rotation(swing(mix(p.fore_l, seated.fore_l)));
-    bones_[Forearm_R]->set_local_rotation(swing(mix(p.fore_r, seated.fore_r)));
-    bones_[Thigh_L]->set_local_rotation(swing(mix(p.thigh_l, seated.thigh_l)));
-    bones_[Thigh_R]->set_local_rotation(swing(mix(p.thigh_r, seated.thigh_r)));
-    bones_[Shin_L]->set_local_rotation(swing(mix(p.shin_l, seated.shin_l)));
-    bones_[Shin_R]->set_local_rotation(swing(mix(p.shin_r, seated.shin_r)));
+    turn(Spine, -mix(p.spine, seated.spine));
+    turn(Arm_L, mix(p.arm_l, seated.arm_l), -6);
+    turn(Arm_R, mix(p.arm_r, seated.arm_r), 6);
+    turn(Forearm_L, mix(p.fore_l, seated.fore_l));
+    turn(Forearm_R, mix(p.fore_r, seated.fore_r));
+    turn(Thigh_L, mix(p.thigh_l, seated.thigh_l));
+    turn(Thigh_R, mix(p.thigh_r, seated.thigh_r));
+    turn(Shin_L, mix(p.shin_l, seated.shin_l));
+    turn(Shin_R, mix(p.shin_r, seated.shin_r));
 }
 
 }  // namespace qn

@@ -41,21 +41,37 @@ class Figure : public Component {
     Pose pose() const { return pose_; }
     Transform* bone(Bone b) const { return bones_[b].get(); }
 
+    // A figure posed when told (a distant pedestrian its owner moves every few frames) keeps its pose
+    // between `moved()` calls; the pose after one takes in all the time gone by since the last.
+    void set_posed_when_moved(bool on) { posed_when_moved_ = on; }
+    bool posed_when_moved() const { return posed_when_moved_; }
+    void moved() { pose_due_ = true; }
+
  private:
     void build();
     Pose read_pose(float& forward);
+    void turn(Bone b, float degrees, float roll = 0);
     Ref<Animator> animator_;
     std::array<Ref<Transform>, kBones> bones_{};
     std::vector<Ref<MeshRenderer>> shirt_, legs_;
     Pose pose_ = Pose::Stand;
     float phase_ = 0;
     float sit_ = 0;  // 0 standing, 1 seated, eased between
-    // Which of the pose's parameters the animator's controller has, asked again when it changes.
+    bool posed_when_moved_ = false;
+    bool pose_due_ = false;
+    float unposed_time_ = 0;
+    // The pose's parameters' numbers in the animator's controller (-1: it has none), asked again when
+    // the controller changes.
     struct Params {
         const AnimatorController* controller = nullptr;
-        bool drive_car = false, drive_bike = false, on_ground = false, crouch = false, forward = false, pickup = false;
+        int drive_car = -1, drive_bike = -1, on_ground = -1, crouch = -1, forward = -1, pickup = -1;
     };
     Params params_;
+    // What each bone was last set to, and the rotation that left it with: a bone whose angle did not
+    // change is not written again (nor its renderers told), unless something else turned it since.
+    std::array<float, kBones> angle_{};
+    std::array<Quat, kBones> written_{};
+    float hips_y_ = 0;
 };
 
 }  // namespace qn

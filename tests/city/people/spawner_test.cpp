@@ -8,6 +8,7 @@
 #include "platform/nav/NavMeshAgent.hpp"
 #include "platform/nav/NavMeshSurface.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "player/clothing/Figure.hpp"
 #include "player/head/Head_track.hpp"
 #include "tests/city/people/people_fixture.hpp"
 
@@ -74,6 +75,10 @@ TEST(PeopleSpawnerTest, FillsTheWalksNearFullFarSlidAndParksTheLeftBehind) {
         ASSERT_TRUE(go);
         const float d = distance(go->transform()->position(), p);
         EXPECT_EQ(w.full(go), d < 15) << "pedestrian " << i << " at " << d << " m";
+        // A far one's figure is posed only as the spawner moves it.
+        const Figure* figure = go->get_component_in_children<Figure>();
+        ASSERT_TRUE(figure);
+        EXPECT_EQ(figure->posed_when_moved(), d >= 15) << "pedestrian " << i;
         EXPECT_EQ(go->get_component<Head_track>()->target.get(), w.player->transform()->find("Head"));
     }
     // Everybody keeps walking: near ones on the mesh, far ones slid along their side.
@@ -94,7 +99,7 @@ TEST(PeopleSpawnerTest, FillsTheWalksNearFullFarSlidAndParksTheLeftBehind) {
     int parked = 0;
     for (GameObject* o :
          w.spawner->get_component<Pool>()->pool[0].objects | std::views::transform([](auto& r) { return r.get(); }))
-        parked += o && !o->active_self();
+        parked += o && !o->active_self() && !o->get_component_in_children<Figure>(true)->posed_when_moved();
     EXPECT_EQ(parked, 6);
     // Back again: the walks fill up.
     w.player->transform()->set_position({-20, 0, -20});

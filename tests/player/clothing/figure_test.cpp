@@ -120,4 +120,52 @@ TEST_F(FigureFixture, WalkingSwingsTheLegsInTurnAndCarryingHoldsTheHandsForward)
     EXPECT_GT(hand(false).z, 0.3f);
 }
 
+TEST_F(FigureFixture, AFigurePosedWhenMovedKeepsItsPoseBetweenMovesAndCatchesUp) {
+    // A second person walks beside the first, its figure posed only every fourth frame.
+    GameObject* other = app.create_object("Other");
+    Animator* other_anim = other->add_component<Animator>();
+    other_anim->controller = animator->controller;
+    Figure* far = app.create_object("Model", other->transform())->add_component<Figure>();
+    app.step();
+    far->set_posed_when_moved(true);
+    animator->SetFloat("Forward", 0.6f);
+    other_anim->SetFloat("Forward", 0.6f);
+    for (int i = 1; i <= 40; ++i) {
+        const Quat before = far->bone(Figure::Thigh_L)->local_rotation();
+        if (i % 4 == 0) far->moved();
+        app.step();
+        const Quat after = far->bone(Figure::Thigh_L)->local_rotation();
+        if (i % 4 != 0) {
+            EXPECT_EQ(after, before) << "frame " << i;
+            continue;
+        }
+        // After a move it stands where the one posed every frame stands.
+        EXPECT_NE(after, before) << "frame " << i;
+        for (Figure::Bone b : {Figure::Thigh_L, Figure::Shin_R, Figure::Arm_L, Figure::Hips}) {
+            const Vec3 a = figure->bone(b)->position() - person->transform()->position();
+            const Vec3 c = far->bone(b)->position() - other->transform()->position();
+            EXPECT_NEAR(distance(a, c), 0.0f, 1e-4f) << "frame " << i << " bone " << b;
+        }
+    }
+    // Posed every frame again once it is near.
+    far->set_posed_when_moved(false);
+    const Quat was = far->bone(Figure::Thigh_L)->local_rotation();
+    app.step();
+    EXPECT_NE(far->bone(Figure::Thigh_L)->local_rotation(), was);
+}
+
+TEST_F(FigureFixture, ABoneTurnedByAnotherIsPosedAgain) {
+    // Seated and still, the figure's angles stay the same from frame to frame.
+    animator->SetBool("DriveCar", true);
+    frames(40);
+    Transform* thigh = figure->bone(Figure::Thigh_L);
+    const Quat seated = thigh->local_rotation();
+    const Vec3 hips = figure->bone(Figure::Hips)->local_position();
+    thigh->set_local_rotation(euler(0, 90, 0));
+    figure->bone(Figure::Hips)->set_local_position({0, 1, 0});
+    app.step();
+    EXPECT_EQ(thigh->local_rotation(), seated);
+    EXPECT_EQ(figure->bone(Figure::Hips)->local_position(), hips);
+}
+
 }  // namespace
