@@ -30,7 +30,8 @@ void AdRequest::describe_to(fmt::memory_buffer& out) const {
     if (gender != AdGender::Unknown) part(gender == AdGender::Male ? "gender male" : "gender female");
     if (birthday_year > 0) {
         part("");
-        fmt::format_to(std::back_inserter(out), "birthday {:04}-{:02}-{:02}", birthday_year, birthday_month, birthday_day);
+        fmt::format_to(std::back_inserter(out), "birthday {:04}-{:02}-{:02}", birthday_year, birthday_month,
+                       birthday_day);
     }
     if (tag_for_child_directed_treatment)
         part(*tag_for_child_directed_treatment ? "child-directed" : "not child-directed");
