@@ -133,7 +133,7 @@ void MobileAdsScr::RequestInterstitial() {
     }
     interstitial = AdsService::current().create_interstitial(appId_Interstitial);
     unsubscribe_interstitial_ = subscribe_five(*interstitial, false);
-    interstitial->load(CreateAdRequest());
+    interstitial->load(next_request());
 }
 
 void MobileAdsScr::ShowInterstitial() {
@@ -144,7 +144,7 @@ void MobileAdsScr::ShowInterstitial() {
 
 void MobileAdsScr::RequestRewardBasedVideo() {
     if (!rewardBasedVideo) rewardBasedVideo = AdsService::current().rewarded_video();
-    rewardBasedVideo->load(CreateAdRequest(), appId_RewardedVideo);
+    rewardBasedVideo->load(next_request(), appId_RewardedVideo);
 }
 
 void MobileAdsScr::ShowRewardBasedVideo() {
@@ -159,23 +159,36 @@ void MobileAdsScr::RequestBanner() {
     }
     bannerView = AdsService::current().create_banner(appId_Baner, {320, 50}, AdPosition::TopLeft);
     unsubscribe_banner_ = subscribe_five(*bannerView, true);
-    bannerView->load(CreateAdRequest());
+    bannerView->load(next_request());
 }
 
 AdRequest MobileAdsScr::CreateAdRequest() const {
     AdRequest r;
-    r.test_devices.push_back("SIMULATOR");
-    const std::string device = Settings::get_string("ads_test_device_id");
-    if (is_device_id(device)) r.test_devices.push_back(device);
+    fill_request(r);
+    return r;
+}
+
+// In place: the lists keep their storage from one request to the next.
+void MobileAdsScr::fill_request(AdRequest& r) const {
+    r.test_devices.clear();
+    r.test_devices.emplace_back("SIMULATOR");
+    std::string device = Settings::get_string("ads_test_device_id");
+    if (is_device_id(device)) r.test_devices.emplace_back().swap(device);
     else log_warning("Ads: the setting ads_test_device_id is not 32 hexadecimal digits; left out of the request");
-    r.keywords.push_back("game");
+    r.keywords.clear();
+    r.keywords.emplace_back("game");
     r.gender = AdGender::Male;
     r.birthday_year = 1985;
     r.birthday_month = 1;
     r.birthday_day = 1;
     r.tag_for_child_directed_treatment = false;
+    r.extras.clear();
     r.extras.emplace_back("color_bg", "9B30FF");
-    return r;
+}
+
+const AdRequest& MobileAdsScr::next_request() {
+    fill_request(request_);
+    return request_;
 }
 
 void MobileAdsScr::HandleInterstitialLoaded() {

@@ -65,6 +65,9 @@ class MobileAdsScr : public Component {
  private:
     // Subscribes the five handlers an interstitial or a banner raises; returns how to undo it.
     std::function<void()> subscribe_five(AdUnit& ad, bool banner);
+    void fill_request(AdRequest& r) const;
+    // The request of the next load, built in kept storage.
+    const AdRequest& next_request();
 
     std::shared_ptr<AdUnit> interstitial;
     std::shared_ptr<AdUnit> rewardBasedVideo;
@@ -72,6 +75,7 @@ class MobileAdsScr : public Component {
     std::function<void()> unsubscribe_interstitial_;
     std::function<void()> unsubscribe_banner_;
     std::function<void()> unsubscribe_video_;
+    AdRequest request_;
 };
 
 }  // namespace qn

@@ -1,5 +1,7 @@
 #pragma once
 // What an ad load asks for: targeting and test options, as the caller builds them.
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,8 @@ struct AdRequest {
 
     // One line for the log: "test devices A, B; keywords game; gender male; birthday 1985-01-01; ...".
     std::string describe() const;
+    // The same, appended to `out`.
+    void describe_to(fmt::memory_buffer& out) const;
 };
 
 }  // namespace qn

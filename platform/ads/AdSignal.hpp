@@ -23,11 +23,21 @@ class AdSignal {
     size_t handler_count() const { return handlers_.size(); }
     void clear() { handlers_.clear(); }
 
+    // Walks a copy, kept between raises so that a raise does not touch the heap; a raise from inside
+    // a handler takes a copy of its own.
     void raise(A... args) const {
-        const std::vector<Entry> now = handlers_;
-        for (const Entry& e : now) {
-            if (subscribed(e.token)) e.handler(args...);
+        if (raising_) {
+            const std::vector<Entry> now = handlers_;
+            for (const Entry& e : now)
+                if (subscribed(e.token)) e.handler(args...);
+            return;
         }
+        raising_ = true;
+        walk_.assign(handlers_.begin(), handlers_.end());
+        for (const Entry& e : walk_)
+            if (subscribed(e.token)) e.handler(args...);
+        walk_.clear();
+        raising_ = false;
     }
 
  private:
@@ -41,6 +51,8 @@ class AdSignal {
         return false;
     }
     std::vector<Entry> handlers_;
+    mutable std::vector<Entry> walk_;
+    mutable bool raising_ = false;
     Token next_ = 1;
 };
 

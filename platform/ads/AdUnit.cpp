@@ -7,6 +7,7 @@
 #include "platform/log/Log.hpp"
 
 #include <cmath>
+#include <iterator>
 
 namespace qn {
 
@@ -23,16 +24,31 @@ std::string_view AdUnit::kind_name() const {
     return "ad";
 }
 
-void AdUnit::load(const AdRequest& request) { load(request, unit_id_); }
+void AdUnit::load(const AdRequest& request) {
+    if (may_load()) begin_load(request);
+}
 
 void AdUnit::load(const AdRequest& request, std::string unit_id) {
-    if (state_ == State::Destroyed || orphaned_) return;
+    if (!may_load()) return;
+    unit_id_ = std::move(unit_id);
+    begin_load(request);
+}
+
+bool AdUnit::may_load() const {
+    if (state_ == State::Destroyed || orphaned_) return false;
     if (is_showing()) {
         log_warning("Ads: the {} is on show; it is not loaded again now", kind_name());
-        return;
+        return false;
     }
-    unit_id_ = std::move(unit_id);
-    log_info("Ads: {} '{}' requested ({})", kind_name(), unit_id_, request.describe());
+    return true;
+}
+
+void AdUnit::begin_load(const AdRequest& request) {
+    fmt::memory_buffer line;
+    fmt::format_to(std::back_inserter(line), "Ads: {} '{}' requested (", kind_name(), unit_id_);
+    request.describe_to(line);
+    line.push_back(')');
+    log_info(std::string_view(line.data(), line.size()));
     close_panel();  // a banner on show is replaced by the new one
     state_ = State::Loading;
     load_left_ = AdsService::load_seconds();

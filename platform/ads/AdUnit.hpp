@@ -74,6 +74,8 @@ class AdUnit : public std::enable_shared_from_this<AdUnit> {
  private:
     enum class State { Idle, Loading, Loaded, Failed, ShowAsked, Showing, Used, Destroyed };
 
+    bool may_load() const;
+    void begin_load(const AdRequest& request);
     void finish_load(AdsService& service);
     void step_show(float real_dt, AdsService& service);
     void close_panel();

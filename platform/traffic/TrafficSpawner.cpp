@@ -1,5 +1,6 @@
 #include "platform/traffic/TrafficSpawner.hpp"
 
+#include "platform/engine/App.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/engine/Transform.hpp"
@@ -33,6 +34,7 @@ void TrafficSpawner::bind(Binder<TrafficSpawner>& b) {
     b.field("upside_down_limit", &TrafficSpawner::upside_down_limit);
     b.property("active_count", &TrafficSpawner::active_count);
     b.property("made_count", &TrafficSpawner::made_count);
+    b.property("spare_count", &TrafficSpawner::spare_count);
     b.op("set_vehicle_amount", &TrafficSpawner::set_vehicle_amount);
 }
 
@@ -63,12 +65,7 @@ void TrafficSpawner::park(size_t i) {
     active_.pop_back();
 }
 
-GameObject* TrafficSpawner::take_car() {
-    while (!free_.empty()) {
-        Ref<GameObject> r = free_.back();
-        free_.pop_back();
-        if (GameObject* go = r.get()) return go;
-    }
+GameObject* TrafficSpawner::make_car(Transform* parent) {
     if (car_templates.empty()) {
         if (!warned_templates_) log_warning("Traffic: the spawner has no car templates");
         warned_templates_ = true;
@@ -76,7 +73,7 @@ GameObject* TrafficSpawner::take_car() {
     }
     const std::string& path = car_templates[next_template_++ % car_templates.size()];
     Template* t = Resources::load_template(path);
-    GameObject* go = t ? instantiate(t, transform()) : nullptr;
+    GameObject* go = t ? instantiate(t, parent) : nullptr;
     if (!go) {
         if (!warned_templates_) log_warning("Traffic: no car template at '{}'", path);
         warned_templates_ = true;
@@ -86,11 +83,47 @@ GameObject* TrafficSpawner::take_car() {
         log_warning("Traffic: the car template '{}' has no driver or lane navigation", path);
         go->set_active(false);
         free_.clear();
+        spares_.clear();
+        spare_head_ = 0;
         car_templates.clear();
         return nullptr;
     }
     ++made_;
     return go;
+}
+
+// A spare waits under an inactive holder, not yet woken: it wakes when it comes in, as a car made on
+// the spot would.
+void TrafficSpawner::make_spare() {
+    size_t owned = active_.size() + static_cast<size_t>(spare_count());
+    for (const Ref<GameObject>& r : free_) owned += r.get() != nullptr;
+    if (static_cast<int>(owned) >= vehicle_amount || car_templates.empty()) return;
+    if (!spare_holder_) {
+        GameObject* holder = game_object()->app().create_object("Spare cars", transform());
+        holder->set_active(false);
+        spare_holder_ = holder;
+    }
+    if (GameObject* go = make_car(spare_holder_->transform())) spares_.emplace_back(go);
+}
+
+GameObject* TrafficSpawner::take_car() {
+    while (!free_.empty()) {
+        Ref<GameObject> r = free_.back();
+        free_.pop_back();
+        if (GameObject* go = r.get()) return go;
+    }
+    while (spare_head_ < spares_.size()) {
+        GameObject* go = spares_[spare_head_++].get();
+        if (spare_head_ == spares_.size()) {
+            spares_.clear();
+            spare_head_ = 0;
+        }
+        if (go) {
+            go->transform()->set_parent(transform(), false);
+            return go;
+        }
+    }
+    return make_car(transform());
 }
 
 bool TrafficSpawner::try_spawn(TrafficNetwork& n, Vec3 around) {
@@ -153,6 +186,7 @@ void TrafficSpawner::Update() {
         if (glm::length(flat) > despawn_distance || ((stuck || too_many) && !seen(go->transform()->position())))
             park(i);
     }
+    make_spare();
     if (static_cast<int>(active_.size()) < vehicle_amount) try_spawn(*n, around);
 }
 

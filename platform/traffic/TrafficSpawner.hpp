@@ -1,7 +1,9 @@
 #pragma once
 // Keeps `vehicleAmount` traffic cars on the roads around the player: cars come in out of the main
 // camera's sight between the spawn distances, and go (kept for reuse) once far away, stuck or upside
-// down. At most one car comes in per frame, so raising the amount never stalls a frame.
+// down. At most one car comes in per frame, so raising the amount never stalls a frame. Cars are made
+// ahead of need, one a frame while fewer than `vehicleAmount` exist, so that bringing one in (or the
+// amount's rise) takes a ready car rather than building one in the middle of a running city.
 #include "platform/engine/Component.hpp"
 
 #include <string>
@@ -30,6 +32,8 @@ class TrafficSpawner : public Component {
     void set_vehicle_amount(int n) { vehicle_amount = n < 0 ? 0 : n; }
     int active_count() const { return static_cast<int>(active_.size()); }
     int made_count() const { return made_; }
+    // Cars made and not yet driven.
+    int spare_count() const { return static_cast<int>(spares_.size() - spare_head_); }
 
     void Update() override;
 
@@ -38,6 +42,8 @@ class TrafficSpawner : public Component {
     Transform* followed();
     bool try_spawn(TrafficNetwork& net, Vec3 around);
     GameObject* take_car();
+    GameObject* make_car(Transform* parent);
+    void make_spare();
     void park(size_t i);
     bool seen(Vec3 p) const;
 
@@ -47,7 +53,11 @@ class TrafficSpawner : public Component {
         Ref<TrafficDriver> driver;
     };
     std::vector<Active> active_;
-    std::vector<Ref<GameObject>> free_;
+    std::vector<Ref<GameObject>> free_;  // parked after a drive; the last parked comes in first
+    // Made ahead, deactivated, taken in the order made (so the templates keep their turns).
+    std::vector<Ref<GameObject>> spares_;
+    size_t spare_head_ = 0;
+    Ref<GameObject> spare_holder_;
     size_t next_template_ = 0;
     int made_ = 0;
     bool warned_templates_ = false;
