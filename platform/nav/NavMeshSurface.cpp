@@ -3,6 +3,7 @@
 #include "platform/engine/App.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavMeshBuilder.hpp"
+#include "platform/nav/NavMeshFile.hpp"
 #include "platform/nav/NavMeshModifier.hpp"
 #include "platform/nav/NavMeshWorld.hpp"
 #include "platform/physics/BoxCollider.hpp"
@@ -52,7 +53,40 @@ void NavMeshSurface::bind(Binder<NavMeshSurface>& b) {
 void NavMeshSurface::Awake() { world_ = &game_object()->app().service<NavMeshWorld>(); }
 
 void NavMeshSurface::Start() {
-    if (build_on_start) BuildNavMesh();
+    if (!build_on_start) return;
+    if (!world_) world_ = &game_object()->app().service<NavMeshWorld>();
+    const std::vector<NavMeshBuildSource> sources = collect_sources();
+    const uint64_t key = NavMeshFile::key(build_settings(), sources);
+    const std::string path = NavMeshFile::path_for(key);
+    std::string why = "not looked for";
+    if (std::unique_ptr<NavMeshData> data = use_kept_mesh ? NavMeshFile::read(path, key, &why) : nullptr) {
+        log_info("NavMeshSurface on '{}': {} polygons in {} tiles from {} box(es), as kept in {}",
+                 game_object()->name(), data->polygon_count(), data->tile_count(), sources.size(), path);
+        key_ = key;
+        world_->set_mesh(std::move(data), this);
+        return;
+    }
+    if (use_kept_mesh && why == "no file")
+        log_info("NavMeshSurface on '{}': no kept mesh for these boxes ({}), building", game_object()->name(), path);
+    else if (use_kept_mesh)
+        log_warning("NavMeshSurface on '{}': the kept mesh {} is not used ({}), building", game_object()->name(), path,
+                    why);
+    build(sources, key);
+}
+
+bool NavMeshSurface::bake() {
+    if (!world_ || world_->owner() != this || !world_->data()) {
+        log_error("NavMeshSurface on '{}': no mesh of its own to keep", game_object()->name());
+        return false;
+    }
+    const std::string path = NavMeshFile::path_for(key_);
+    std::string why;
+    if (!NavMeshFile::write(path, *world_->data(), key_, &why)) {
+        log_error("NavMeshSurface on '{}': cannot keep the mesh in {}: {}", game_object()->name(), path, why);
+        return false;
+    }
+    log_info("NavMeshSurface on '{}': mesh kept in {}", game_object()->name(), path);
+    return true;
 }
 
 void NavMeshSurface::OnDestroy() {
@@ -83,9 +117,13 @@ std::vector<NavMeshBuildSource> NavMeshSurface::collect_sources() const {
 }
 
 bool NavMeshSurface::BuildNavMesh() {
+    const std::vector<NavMeshBuildSource> sources = collect_sources();
+    return build(sources, NavMeshFile::key(build_settings(), sources));
+}
+
+bool NavMeshSurface::build(const std::vector<NavMeshBuildSource>& sources, uint64_t key) {
     if (!world_) world_ = &game_object()->app().service<NavMeshWorld>();
     const auto t0 = std::chrono::steady_clock::now();
-    const std::vector<NavMeshBuildSource> sources = collect_sources();
     std::unique_ptr<NavMeshData> data = NavMeshBuilder::build(build_settings(), sources);
     if (!data) {
         log_warning("NavMeshSurface on '{}': no navigation mesh from {} box(es)", game_object()->name(), sources.size());
@@ -95,6 +133,7 @@ bool NavMeshSurface::BuildNavMesh() {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     log_info("NavMeshSurface on '{}': {} polygons in {} tiles from {} box(es), {:.0f} ms", game_object()->name(),
              data->polygon_count(), data->tile_count(), sources.size(), ms);
+    key_ = key;
     world_->set_mesh(std::move(data), this);
     return true;
 }
