@@ -14,17 +14,16 @@
 namespace qn {
 namespace {
 
-// The nearest enabled modifier on the object or above it.
-const NavMeshModifier* modifier_of(const GameObject* go) {
-    for (const Transform* t = go->transform(); t; t = t->parent())
-        for (const NavMeshModifier* m : t->game_object()->get_components<NavMeshModifier>())
-            if (m->enabled()) return m;
+// The object's own first enabled modifier (one lookup: most objects have none).
+const NavMeshModifier* own_modifier(const GameObject& go) {
+    const NavMeshModifier* first = go.get_component<NavMeshModifier>();
+    if (!first || first->enabled()) return first;
+    for (const NavMeshModifier* m : go.get_components<NavMeshModifier>())
+        if (m->enabled()) return m;
     return nullptr;
 }
 
 void collect_colliders(const GameObject& go, int area, std::vector<NavMeshBuildSource>& out) {
-    // A collider moving with a rigid body (a car, a crate) is no part of the ground.
-    if (go.get_component_in_parent<Rigidbody>()) return;
     for (const BoxCollider* c : go.get_components<BoxCollider>()) {
         if (!c->enabled() || c->is_trigger()) continue;
         NavMeshBuildSource s;
@@ -33,6 +32,16 @@ void collect_colliders(const GameObject& go, int area, std::vector<NavMeshBuildS
         s.area = area;
         out.push_back(s);
     }
+}
+
+// Depth first over the active objects, carrying down the nearest enabled modifier and whether a rigid
+// body is above: a collider moving with a body (a car, a crate) is no part of the ground.
+void collect(const GameObject& go, const NavMeshModifier* m, bool on_body, std::vector<NavMeshBuildSource>& out) {
+    if (!go.active_in_hierarchy()) return;
+    if (const NavMeshModifier* own = own_modifier(go)) m = own;
+    on_body = on_body || go.get_component<Rigidbody>();
+    if (!on_body && (!m || !m->ignore_from_build)) collect_colliders(go, m ? m->area : kNavAreaWalkable, out);
+    for (const Transform* c : go.transform()->children()) collect(*c->game_object(), m, on_body, out);
 }
 
 }  // namespace
@@ -106,13 +115,14 @@ NavMeshBuildSettings NavMeshSurface::build_settings() const {
 }
 
 std::vector<NavMeshBuildSource> NavMeshSurface::collect_sources() const {
+    const NavMeshModifier* m = nullptr;
+    bool on_body = false;
+    for (const Transform* t = transform()->parent(); t; t = t->parent()) {
+        if (!m) m = own_modifier(*t->game_object());
+        on_body = on_body || t->game_object()->get_component<Rigidbody>();
+    }
     std::vector<NavMeshBuildSource> out;
-    game_object()->visit_depth_first([&](const GameObject* go) {
-        if (!go->active_in_hierarchy()) return false;
-        const NavMeshModifier* m = modifier_of(go);
-        if (!m || !m->ignore_from_build) collect_colliders(*go, m ? m->area : kNavAreaWalkable, out);
-        return true;
-    });
+    collect(*game_object(), m, on_body, out);
     return out;
 }
 
