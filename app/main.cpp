@@ -103,8 +103,13 @@ int bake_navmeshes(const std::vector<std::string>& scenes) {
         for (qn::NavMeshSurface* s : surfaces) s->use_kept_mesh = false;
         app.step(1.0f / 60.0f);
         int kept = 0;
-        for (qn::NavMeshSurface* s : surfaces)
-            if (s->build_on_start) kept += s->bake() ? 1 : (++failed, 0);
+        for (qn::NavMeshSurface* s : surfaces) {
+            if (!s->build_on_start) continue;
+            if (s->bake())
+                ++kept;
+            else
+                ++failed;
+        }
         print_log(app.time());
         std::printf("%s: %d navigation mesh(es) kept\n", file.c_str(), kept);
     }
