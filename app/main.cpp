@@ -5,6 +5,7 @@
 #include "platform/engine/App.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/nav/NavMeshSurface.hpp"
 #include "platform/prefs/PrefsStore.hpp"
 #include "platform/register.hpp"
 #include "platform/input/Application.hpp"
@@ -78,6 +79,41 @@ void keep_place(qn::PrefsStore& prefs, const qn::WindowPlace& p) {
     prefs.set_int("window_width", p.width);
     prefs.set_int("window_height", p.height);
     prefs.set_int("window_fullscreen", p.fullscreen ? 1 : 0);
+}
+
+// Builds the navigation meshes of these scenes as their first frame does and keeps them in the data
+// folder, where that frame finds them next time (the build runs this for the city).
+int bake_navmeshes(const std::vector<std::string>& scenes) {
+    int failed = 0;
+    for (const std::string& file : scenes) {
+        qn::App app({.seed = 1, .echo_log = false});
+        qn::register_platform_classes();
+        qn::register_game_classes();
+        app.service<qn::RenderSystem>().set_tracks_visibility(false);
+        std::string error;
+        if (!qn::SceneManager::load_scene_file_now(file, &error)) {
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
+            ++failed;
+            continue;
+        }
+        std::vector<qn::NavMeshSurface*> surfaces;
+        for (qn::Transform* root : app.roots())
+            for (qn::NavMeshSurface* s : root->game_object()->get_components_in_children<qn::NavMeshSurface>(true))
+                surfaces.push_back(s);
+        for (qn::NavMeshSurface* s : surfaces) s->use_kept_mesh = false;
+        app.step(1.0f / 60.0f);
+        int kept = 0;
+        for (qn::NavMeshSurface* s : surfaces) {
+            if (!s->build_on_start) continue;
+            if (s->bake())
+                ++kept;
+            else
+                ++failed;
+        }
+        print_log(app.time());
+        std::printf("%s: %d navigation mesh(es) kept\n", file.c_str(), kept);
+    }
+    return failed ? 1 : 0;
 }
 
 // With a window the game follows the wall clock and draws each frame; without one it steps 1/60 s.
@@ -195,6 +231,10 @@ int run_main(int argc, char** argv) {
     CLI::App* run = cli.add_subcommand("run", "Runs a scenario script (- reads it from standard input)");
     run->add_option("script", script, "The script file, or -")->required();
     run->footer("\n" + qn::ScenarioRunner::help());
+    std::vector<std::string> bake_scenes;
+    CLI::App* bake = cli.add_subcommand(
+        "bake-navmesh", "Builds the navigation meshes of scene files and keeps them in the data folder");
+    bake->add_option("scenes", bake_scenes, "The scene files")->required()->check(CLI::ExistingFile);
     cli.footer("\nScript commands: see quennel run --help.");
 
     // A command line that makes no sense exits with status 2, as a script that cannot run does.
@@ -230,7 +270,7 @@ int run_main(int argc, char** argv) {
     // The game opens its window; where it cannot, the walk-through shows what it would have done.
     std::unique_ptr<qn::Window> window;
     std::unique_ptr<qn::PrefsStore> prefs;
-    if (!run->parsed() && !demo && !headless) {
+    if (!run->parsed() && !bake->parsed() && !demo && !headless) {
         std::string why;
         // A size given on the command line is taken as it is; otherwise the kept place, else the display's.
         const bool sized = std::any_of(overrides.begin(), overrides.end(), [](const std::string& o) {
@@ -251,6 +291,7 @@ int run_main(int argc, char** argv) {
             demo = !limited;
         }
     }
+    if (bake->parsed()) return bake_navmeshes(bake_scenes);
     if (demo && !run->parsed()) {
         // No one taps the headless menu, so the walk-through plays a new game the way a player would.
         script = (std::filesystem::path(qn::Settings::data_dir()) / "demo" / "new_game.scenario").string();

@@ -11,6 +11,9 @@ namespace qn {
 
 class NavMeshBuilder {
  public:
+    // Part of every kept mesh's key: raise it whenever a change here changes what a build makes.
+    static constexpr int kVersion = 1;
+
     // None (and a log line) when nothing walkable comes out. Bad settings are logged and replaced by
     // their defaults; bad sources are logged and skipped. `threads` 0 picks a few by itself.
     static std::unique_ptr<NavMeshData> build(const NavMeshBuildSettings& settings,

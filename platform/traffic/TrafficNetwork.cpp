@@ -34,7 +34,35 @@ void TrafficNetwork::bind(Binder<TrafficNetwork>& b) {
 
 void TrafficNetwork::Awake() { check(); }
 
-TrafficNetwork* TrafficNetwork::find() { return App::current().find_object_of_type<TrafficNetwork>(); }
+namespace {
+// Every light and driver asks for the network when it starts: with the one network there is, the
+// answer needs no walk over the scene. `g_only` is that network while it is the only one in being.
+int g_networks = 0;
+TrafficNetwork* g_only = nullptr;
+}  // namespace
+
+TrafficNetwork::TrafficNetwork() {
+    ++g_networks;
+    g_only = this;
+}
+
+TrafficNetwork::~TrafficNetwork() {
+    --g_networks;
+    if (g_only == this) g_only = nullptr;
+}
+
+TrafficNetwork* TrafficNetwork::find() {
+    App& app = App::current();
+    // What the walk would find: the one network, on an active object of this app that is not on its
+    // way out. Anything else (none, several, inactive, going) walks the scene as before.
+    if (g_networks == 1 && g_only) {
+        const GameObject* go = g_only->game_object();
+        if (go && &go->app() == &app && go->active_in_hierarchy() && !go->is_destroying() &&
+            go->get_component<TrafficNetwork>() == g_only)
+            return g_only;
+    }
+    return app.find_object_of_type<TrafficNetwork>();
+}
 
 // Links that cannot be driven go: out of range, to the waypoint itself, or of zero length. Dead ends
 // stay (a driver stops there and its spawner takes it back) but are counted and reported once.

@@ -36,6 +36,8 @@ enum class TrafficLightState { Green = 0, Yellow = 1, Red = 2 };
 class TrafficNetwork : public Component {
  public:
     static void bind(Binder<TrafficNetwork>& b);
+    TrafficNetwork();
+    ~TrafficNetwork() override;
 
     std::vector<TrafficWaypoint> waypoints;
     std::vector<TrafficCrossing> crossings;

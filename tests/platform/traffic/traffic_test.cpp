@@ -61,6 +61,39 @@ TEST(TrafficNetworkCheck, DropsUndrivableLinksAndCountsDeadEnds) {
         log_capture::contains("Traffic: 1 waypoints wait for a crossing the network does not have (0 crossings)"));
 }
 
+// Lights and drivers without a network of their own take the first active one of the scene.
+TEST(TrafficNetworkFind, TakesTheFirstActiveNetworkOfTheScene) {
+    App app({.seed = 1, .echo_log = false});
+    EXPECT_EQ(TrafficNetwork::find(), nullptr);
+    GameObject* a = app.create_object("A");
+    auto* first = a->add_component<TrafficNetwork>();
+    EXPECT_EQ(TrafficNetwork::find(), first);
+    a->set_active(false);
+    EXPECT_EQ(TrafficNetwork::find(), nullptr) << "an inactive one is not found";
+    a->set_active(true);
+    GameObject* holder = app.create_object("Holder");
+    auto* second = app.create_object("B", holder->transform())->add_component<TrafficNetwork>();
+    EXPECT_EQ(TrafficNetwork::find(), first) << "the first in scene order";
+    a->set_active(false);
+    EXPECT_EQ(TrafficNetwork::find(), second);
+    holder->set_active(false);
+    EXPECT_EQ(TrafficNetwork::find(), nullptr) << "nor one below an inactive parent";
+    holder->set_active(true);
+    app.destroy(a);
+    app.step();
+    EXPECT_EQ(TrafficNetwork::find(), second) << "the one left";
+    app.destroy(second);
+    EXPECT_EQ(TrafficNetwork::find(), second) << "still there until the frame ends";
+    app.step();
+    EXPECT_EQ(TrafficNetwork::find(), nullptr);
+    auto* third = app.create_object("C")->add_component<TrafficNetwork>();
+    {
+        App other({.seed = 2, .echo_log = false});
+        EXPECT_EQ(TrafficNetwork::find(), nullptr) << "another app's network is not this one's";
+    }
+    EXPECT_EQ(TrafficNetwork::find(), third);
+}
+
 TEST(TrafficLights, ALightOnACrossingTheNetworkLacksSaysSo) {
     App app({.seed = 1, .echo_log = false});
     register_platform_classes();
