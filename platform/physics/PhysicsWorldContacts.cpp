@@ -6,6 +6,8 @@
 #include "platform/log/Log.hpp"
 #include "platform/physics/BulletConvert.hpp"
 
+#include <bit>
+
 namespace qn {
 
 using namespace physics_detail;
@@ -44,7 +46,10 @@ void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
                         if (keep) comp->OnTriggerExit(keep.get());
                     });
             } else {
-                if (!any_takes(objs[0], kHookCollisionExit) && !any_takes(objs[1], kHookCollisionExit)) return;
+                if (!any_takes(objs[0], kHookCollisionExit) && !any_takes(objs[1], kHookCollisionExit)) {
+                    for (GameObject* go : objs) size_walk(go, s_->component_walk);
+                    return;
+                }
                 Collision col;
                 col.collider = other;
                 col.game_object = other->game_object();
@@ -176,9 +181,14 @@ void PhysicsWorld::deliver_events() {
             const uint32_t hook = e.kind == State::Kind::Enter  ? kHookCollisionEnter
                                   : e.kind == State::Kind::Stay ? kHookCollisionStay
                                                                 : kHookCollisionExit;
-            // Nobody on either object takes it: the contact list is not even made.
-            if (!any_takes(objs[0], hook) && !any_takes(objs[1], hook)) return;
             Collision& col = s_->collision;
+            // The list grows as it would if it were filled, so that the heap is met when it always was.
+            if (col.contacts.capacity() < e.count) col.contacts.reserve(std::bit_ceil(e.count));
+            // Nobody on either object takes it: the contact list is not even made.
+            if (!any_takes(objs[0], hook) && !any_takes(objs[1], hook)) {
+                for (GameObject* go : objs) size_walk(go, s_->component_walk);
+                return;
+            }
             col.collider = other;
             col.game_object = other->game_object();
             col.transform = other->transform();

@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -53,6 +54,20 @@ inline bool any_takes(const GameObject* go, uint32_t hook) {
     return false;
 }
 
+// The held list is kept as large as a list of all the object's components would have made it, so that
+// the heap is met when it always was.
+inline void size_like_all(const GameObject* go, std::vector<Ref<Component>>& items) {
+    const size_t all = go->components().size();
+    if (items.capacity() < all) items.reserve(std::bit_ceil(all));
+}
+
+// What a walk over an active object's components leaves in `walk`'s storage, without the walk.
+inline void size_walk(const GameObject* go, WalkCopy<Ref<Component>>& walk) {
+    if (!go || !go->active_in_hierarchy()) return;
+    auto held = walk.empty();
+    size_like_all(go, held.items());
+}
+
 // Calls `f` for every component of an active object whose class takes the callback `hook`, holding
 // references so that a callback may destroy anything, itself included. The others' callbacks do
 // nothing and are not called. The references are held in `walk`'s kept storage, so a contact with an
@@ -62,6 +77,7 @@ void each_component(GameObject* go, uint32_t hook, WalkCopy<Ref<Component>>& wal
     if (!go || !go->active_in_hierarchy()) return;
     Ref<GameObject> keep(go);
     auto held = walk.empty();
+    size_like_all(go, held.items());
     for (const auto& c : go->components())
         if (contact_hooks(c.get()) & hook) held.items().emplace_back(c.get());
     for (const Ref<Component>& ref : held) {
