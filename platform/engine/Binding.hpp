@@ -463,6 +463,13 @@ enum HookBits : uint32_t {
     kHookUpdate = 1,
     kHookFixedUpdate = 2,
     kHookLateUpdate = 4,
+    // Contact callbacks: the physics world calls only the components whose class overrides them.
+    kHookTriggerEnter = 8,
+    kHookTriggerStay = 16,
+    kHookTriggerExit = 32,
+    kHookCollisionEnter = 64,
+    kHookCollisionStay = 128,
+    kHookCollisionExit = 256,
 };
 
 struct ClassInfo {

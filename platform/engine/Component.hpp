@@ -116,6 +116,14 @@ uint32_t component_hooks() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= kHookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= kHookLateUpdate;
+    using OnTrigger = void (Component::*)(Collider*);
+    using OnCollision = void (Component::*)(const Collision&);
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger>) h |= kHookTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger>) h |= kHookTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>) h |= kHookTriggerExit;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision>) h |= kHookCollisionEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay), OnCollision>) h |= kHookCollisionStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit), OnCollision>) h |= kHookCollisionExit;
     return h;
 }
 

@@ -2,14 +2,14 @@
 // The physics service: owns the Bullet world, keeps the colliders, bodies, joints and wheels of the
 // scene in it, steps it in the fixed step and delivers trigger and collision callbacks.
 //
-// Callbacks: after each step, to every component (enabled or not) of the objects on both sides: the
-// collider's object and, for a part of a compound body, the body's object too; never to inactive
-// objects. Per pair, the side whose collider entered the world first receives first. Enter and stay
-// come from the step; when a collider leaves (disabled, deactivated, destroyed, or switched between
-// solid and trigger) its exits are delivered at once, inside that call, to both sides while the
-// collider still exists (the leaving side only if its object is still active and not being destroyed).
-// Other ends of contact (a pair that stopped touching, a layer that no longer collides) exit in the
-// next step.
+// Callbacks: after each step, to every component (enabled or not) of the objects on both sides whose
+// class overrides the callback: the collider's object and, for a part of a compound body, the body's
+// object too; never to inactive objects. Per pair, the side whose collider entered the world first
+// receives first. Enter and stay come from the step; when a collider leaves (disabled, deactivated,
+// destroyed, or switched between solid and trigger) its exits are delivered at once, inside that
+// call, to both sides while the collider still exists (the leaving side only if its object is still
+// active and not being destroyed). Other ends of contact (a pair that stopped touching, a layer that
+// no longer collides) exit in the next step.
 //
 // Queries see the world as of the last sync; with auto-sync on (the default) every query and step first
 // takes in transforms that were moved by hand.

@@ -6,6 +6,8 @@
 #include "platform/log/Log.hpp"
 #include "platform/physics/BulletConvert.hpp"
 
+#include <bit>
+
 namespace qn {
 
 using namespace physics_detail;
@@ -40,17 +42,22 @@ void PhysicsWorld::exits_of(Collider* c, Rigidbody* leaving_body) {
             if (p.trigger) {
                 Ref<Collider> keep(other);
                 for (GameObject* go : objs)
-                    each_component(go, s_->component_walk, [&](Component* comp) {
+                    each_component(go, kHookTriggerExit, s_->component_walk, [&](Component* comp) {
                         if (keep) comp->OnTriggerExit(keep.get());
                     });
             } else {
+                if (!any_takes(objs[0], kHookCollisionExit) && !any_takes(objs[1], kHookCollisionExit)) {
+                    for (GameObject* go : objs) size_walk(go, s_->component_walk);
+                    return;
+                }
                 Collision col;
                 col.collider = other;
                 col.game_object = other->game_object();
                 col.transform = other->transform();
                 col.rigidbody = other->body_;
                 for (GameObject* go : objs)
-                    each_component(go, s_->component_walk, [&](Component* comp) { comp->OnCollisionExit(col); });
+                    each_component(go, kHookCollisionExit, s_->component_walk,
+                                   [&](Component* comp) { comp->OnCollisionExit(col); });
             }
         };
         deliver_side(a, b);
@@ -157,9 +164,12 @@ void PhysicsWorld::deliver_events() {
             GameObject* objs[2] = {self->game_object(),
                                    body && body->game_object() != self->game_object() ? body->game_object() : nullptr};
             if (e.trigger) {
+                const uint32_t hook = e.kind == State::Kind::Enter  ? kHookTriggerEnter
+                                      : e.kind == State::Kind::Stay ? kHookTriggerStay
+                                                                    : kHookTriggerExit;
                 Ref<Collider> keep(other);
                 for (GameObject* go : objs) {
-                    each_component(go, s_->component_walk, [&](Component* c) {
+                    each_component(go, hook, s_->component_walk, [&](Component* c) {
                         if (!keep) return;
                         if (e.kind == State::Kind::Enter) c->OnTriggerEnter(keep.get());
                         else if (e.kind == State::Kind::Stay) c->OnTriggerStay(keep.get());
@@ -168,7 +178,17 @@ void PhysicsWorld::deliver_events() {
                 }
                 return;
             }
+            const uint32_t hook = e.kind == State::Kind::Enter  ? kHookCollisionEnter
+                                  : e.kind == State::Kind::Stay ? kHookCollisionStay
+                                                                : kHookCollisionExit;
             Collision& col = s_->collision;
+            // The list grows as it would if it were filled, so that the heap is met when it always was.
+            if (col.contacts.capacity() < e.count) col.contacts.reserve(std::bit_ceil(e.count));
+            // Nobody on either object takes it: the contact list is not even made.
+            if (!any_takes(objs[0], hook) && !any_takes(objs[1], hook)) {
+                for (GameObject* go : objs) size_walk(go, s_->component_walk);
+                return;
+            }
             col.collider = other;
             col.game_object = other->game_object();
             col.transform = other->transform();
@@ -183,7 +203,7 @@ void PhysicsWorld::deliver_events() {
                 }
             }
             for (GameObject* go : objs) {
-                each_component(go, s_->component_walk, [&](Component* c) {
+                each_component(go, hook, s_->component_walk, [&](Component* c) {
                     if (e.kind == State::Kind::Enter) c->OnCollisionEnter(col);
                     else if (e.kind == State::Kind::Stay) c->OnCollisionStay(col);
                     else c->OnCollisionExit(col);

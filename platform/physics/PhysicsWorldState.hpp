@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -39,15 +40,46 @@ inline uint64_t pair_key(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, 
 
 inline std::string vec_text(Vec3 v) { return "(" + to_text(v.x) + ", " + to_text(v.y) + ", " + to_text(v.z) + ")"; }
 
-// Calls `f` for every component of an active object, holding references so that a callback may
-// destroy anything, itself included. The references are held in `walk`'s kept storage, so a contact
-// with an object of many components allocates nothing once warm.
+// The contact callbacks a component's class overrides (all of them for a component of no class).
+inline uint32_t contact_hooks(const Component* c) {
+    const ClassInfo* info = c->class_info();
+    return info ? info->hooks : ~0u;
+}
+
+// Whether any component of an active object takes the callback `hook`.
+inline bool any_takes(const GameObject* go, uint32_t hook) {
+    if (!go || !go->active_in_hierarchy()) return false;
+    for (const auto& c : go->components())
+        if (contact_hooks(c.get()) & hook) return true;
+    return false;
+}
+
+// The held list is kept as large as a list of all the object's components would have made it, so that
+// the heap is met when it always was.
+inline void size_like_all(const GameObject* go, std::vector<Ref<Component>>& items) {
+    const size_t all = go->components().size();
+    if (items.capacity() < all) items.reserve(std::bit_ceil(all));
+}
+
+// What a walk over an active object's components leaves in `walk`'s storage, without the walk.
+inline void size_walk(const GameObject* go, WalkCopy<Ref<Component>>& walk) {
+    if (!go || !go->active_in_hierarchy()) return;
+    auto held = walk.empty();
+    size_like_all(go, held.items());
+}
+
+// Calls `f` for every component of an active object whose class takes the callback `hook`, holding
+// references so that a callback may destroy anything, itself included. The others' callbacks do
+// nothing and are not called. The references are held in `walk`'s kept storage, so a contact with an
+// object of many components allocates nothing once warm.
 template <class F>
-void each_component(GameObject* go, WalkCopy<Ref<Component>>& walk, F&& f) {
+void each_component(GameObject* go, uint32_t hook, WalkCopy<Ref<Component>>& walk, F&& f) {
     if (!go || !go->active_in_hierarchy()) return;
     Ref<GameObject> keep(go);
     auto held = walk.empty();
-    for (const auto& c : go->components()) held.items().emplace_back(c.get());
+    size_like_all(go, held.items());
+    for (const auto& c : go->components())
+        if (contact_hooks(c.get()) & hook) held.items().emplace_back(c.get());
     for (const Ref<Component>& ref : held) {
         if (!keep || !keep->active_in_hierarchy()) return;
         Component* c = ref.get();

@@ -165,6 +165,61 @@ TEST_F(TriggerTest, ACallbackMayDestroyBothSidesImmediately) {
     steps(3);
 }
 
+// Each writes down the callbacks its class overrides, into one list shared by all of them.
+std::vector<std::string>* g_heard = nullptr;
+struct HearsEnter : Component {
+    void OnTriggerEnter(Collider*) override { g_heard->push_back(name() + " trigger enter"); }
+    void OnCollisionEnter(const Collision&) override { g_heard->push_back(name() + " enter"); }
+    virtual std::string name() const { return "HearsEnter"; }
+};
+struct InheritsEnter : HearsEnter {
+    std::string name() const override { return "InheritsEnter"; }
+};
+struct HearsStay : Component {
+    void OnTriggerStay(Collider*) override { g_heard->push_back("HearsStay trigger stay"); }
+    void OnCollisionStay(const Collision&) override { g_heard->push_back("HearsStay stay"); }
+};
+struct HearsExit : Component {
+    void OnTriggerExit(Collider*) override { g_heard->push_back("HearsExit trigger exit"); }
+    void OnCollisionExit(const Collision&) override { g_heard->push_back("HearsExit exit"); }
+};
+struct HearsNothing : Component {};
+
+// Only the components whose class (or a base of it) takes a callback are called, in their order on
+// the object, whatever stands between them.
+TEST_F(TriggerTest, ContactsReachTheComponentsWhoseClassTakesThem) {
+    std::vector<std::string> heard;
+    g_heard = &heard;
+    floor();
+    GameObject* crate = object("Crate", {5, 0.45f, 0});
+    box(crate, {1, 1, 1});
+    body(crate, true);
+    crate->add_component<HearsExit>();
+    crate->add_component<HearsNothing>();
+    crate->add_component<InheritsEnter>();
+    crate->add_component<HearsStay>();
+    crate->add_component<HearsEnter>();
+    const std::vector<std::string> touch_once = {"InheritsEnter enter", "HearsEnter enter"};
+    steps(1);
+    EXPECT_EQ(heard, touch_once);
+    heard.clear();
+    steps(1);
+    EXPECT_EQ(heard, Events{"HearsStay stay"});
+    heard.clear();
+    crate->transform()->set_position({5, 3, 0});
+    steps(1);
+    EXPECT_EQ(heard, Events{"HearsExit exit"});
+    heard.clear();
+
+    crate->transform()->set_position({0, 0.6f, 0});  // into the zone, clear of the floor
+    steps(2);
+    crate->transform()->set_position({5, 3, 0});
+    steps(1);
+    EXPECT_EQ(heard, (Events{"InheritsEnter trigger enter", "HearsEnter trigger enter", "HearsStay trigger stay",
+                             "HearsExit trigger exit"}));
+    g_heard = nullptr;
+}
+
 }  // namespace
 
 // Colliders of one static object never meet each other: hundreds of them, solid or trigger, heaped in
