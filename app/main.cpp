@@ -105,10 +105,8 @@ int bake_navmeshes(const std::vector<std::string>& scenes) {
         int kept = 0;
         for (qn::NavMeshSurface* s : surfaces) {
             if (!s->build_on_start) continue;
-            if (s->bake())
-                ++kept;
-            else
-                ++failed;
+            if (s->bake()) ++kept;
+            else ++failed;
         }
         print_log(app.time());
         std::printf("%s: %d navigation mesh(es) kept\n", file.c_str(), kept);
