@@ -9,6 +9,7 @@ namespace qn {
 namespace {
 
 constexpr size_t kMaxCaptured = 100000;
+constexpr size_t kKeptTexts = 64, kKeptTextBytes = 512;
 
 struct LogState {
     std::vector<LogLine> lines;
@@ -19,6 +20,10 @@ struct LogState {
     LogState() {
         console = spdlog::stderr_color_st("quennel");
         console->set_pattern("[%l] %v");
+        // Texts with room for a long line from the start: a line in a running game reuses one of
+        // them rather than growing a short one.
+        spare.resize(kKeptTexts);
+        for (std::string& t : spare) t.reserve(kKeptTextBytes);
     }
 };
 
@@ -101,7 +106,7 @@ const std::vector<LogLine>& lines() { return state().lines; }
 void clear() {
     LogState& s = state();
     for (LogLine& l : s.lines)
-        if (s.spare.size() < 64) s.spare.push_back(std::move(l.text));
+        if (s.spare.size() < kKeptTexts) s.spare.push_back(std::move(l.text));
     s.lines.clear();
 }
 bool contains(std::string_view text) { return count(text) > 0; }

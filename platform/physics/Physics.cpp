@@ -67,6 +67,13 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 position, float radius, int l
 }
 
 namespace {
+// Room for a crowded spot from the first query, so that a new high in play touches no heap.
+std::vector<Collider*> found_list() {
+    std::vector<Collider*> v;
+    v.reserve(64);
+    return v;
+}
+
 int copy_into(const std::vector<Collider*>& found, std::span<Ref<Collider>> results) {
     const size_t n = std::min(found.size(), results.size());
     for (size_t i = 0; i < n; ++i) results[i] = found[i];
@@ -76,7 +83,7 @@ int copy_into(const std::vector<Collider*>& found, std::span<Ref<Collider>> resu
 
 int Physics::OverlapSphereNonAlloc(Vec3 position, float radius, std::span<Ref<Collider>> results, int layer_mask,
                                    QueryTriggerInteraction q) {
-    thread_local std::vector<Collider*> found;
+    thread_local std::vector<Collider*> found = found_list();
     found.clear();
     world().overlap_sphere(position, radius, layer_mask, q, found);
     return copy_into(found, results);
@@ -91,14 +98,14 @@ std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 half_extents, Quat 
 
 int Physics::OverlapBoxNonAlloc(Vec3 center, Vec3 half_extents, std::span<Ref<Collider>> results, Quat orientation,
                                 int layer_mask, QueryTriggerInteraction q) {
-    thread_local std::vector<Collider*> found;
+    thread_local std::vector<Collider*> found = found_list();
     found.clear();
     world().overlap_box(center, half_extents, orientation, layer_mask, q, found);
     return copy_into(found, results);
 }
 
 bool Physics::CheckSphere(Vec3 position, float radius, int layer_mask, QueryTriggerInteraction q) {
-    thread_local std::vector<Collider*> found;
+    thread_local std::vector<Collider*> found = found_list();
     found.clear();
     world().overlap_sphere(position, radius, layer_mask, q, found);
     return !found.empty();

@@ -9,7 +9,19 @@ namespace qn {
 
 namespace {
 constexpr size_t kReserved = 32;
+constexpr size_t kSpareCells = 512;  // a city 700 m square, in 32 m columns
 }  // namespace
+
+RenderGrid::RenderGrid() {
+    cells_.reserve(kSpareCells);
+    index_.reserve(kSpareCells);
+    Index made;
+    for (size_t i = 0; i < kSpareCells; ++i) made.try_emplace(static_cast<int64_t>(i), 0);
+    spare_entries_.reserve(kSpareCells);
+    while (!made.empty()) spare_entries_.push_back(made.extract(made.begin()));
+    spare_members_.resize(kSpareCells);
+    for (std::vector<Renderer*>& m : spare_members_) m.reserve(kReserved);
+}
 
 int RenderGrid::coord(float v) {
     const float c = std::floor(v / kCell);
@@ -18,11 +30,26 @@ int RenderGrid::coord(float v) {
 
 void RenderGrid::insert(Renderer* r, const Bounds& world) {
     const int64_t k = key(coord(world.center.x), coord(world.center.z));
-    auto [it, fresh] = index_.try_emplace(k, static_cast<int>(cells_.size()));
-    if (fresh) {
+    auto it = index_.find(k);
+    if (it == index_.end()) {
+        const int cell = static_cast<int>(cells_.size());
+        if (!spare_entries_.empty()) {
+            Index::node_type entry = std::move(spare_entries_.back());
+            spare_entries_.pop_back();
+            entry.key() = k;
+            entry.mapped() = cell;
+            it = index_.insert(std::move(entry)).position;
+        } else {
+            it = index_.try_emplace(k, cell).first;
+        }
         cells_.push_back({world, {}});
-        // A column's members come one at a time as things stand still: room for a street's worth.
-        cells_.back().members.reserve(kReserved);
+        if (!spare_members_.empty()) {
+            cells_.back().members = std::move(spare_members_.back());
+            spare_members_.pop_back();
+        } else {
+            // A column's members come one at a time as things stand still: room for a street's worth.
+            cells_.back().members.reserve(kReserved);
+        }
     }
     Cell& c = cells_[it->second];
     if (c.members.empty()) {

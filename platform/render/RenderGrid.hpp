@@ -16,6 +16,8 @@ class RenderGrid {
  public:
     static constexpr float kCell = 32;  // metres a side
 
+    RenderGrid();
+
     void insert(Renderer* r, const Bounds& world);
     void remove(Renderer* r);
     void clear();
@@ -51,8 +53,13 @@ class RenderGrid {
     static int coord(float v);
     static int64_t key(int x, int z) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
 
-    std::unordered_map<int64_t, int> index_;
+    using Index = std::unordered_map<int64_t, int>;
+    Index index_;
     std::vector<Cell> cells_;
+    // Columns made up front (their index entries and member lists): things coming to rest on new
+    // ground in a running city file into one of these rather than touching the heap.
+    std::vector<Index::node_type> spare_entries_;
+    std::vector<std::vector<Renderer*>> spare_members_;
     size_t count_ = 0;
     float reach_ = 0;  // half the widest box filed so far, across the ground
 };

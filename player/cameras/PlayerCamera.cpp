@@ -98,6 +98,8 @@ void PlayerCamera::Look_camera(float yaw, float pitch, float pause_to_forward) {
 void PlayerCamera::Start() {
     if (Transform* t = target.get()) controller = t->game_object()->get_component<Rigidbody>();
     cam = get_component<Camera>();
+    // Room for a crowded line of sight, so that a new high of hits in play touches no heap.
+    sight_hits_.reserve(64);
     Cursor::set_visible(visibleMouseCursor);
     Vec3 e = transform()->euler_angles_world();
     x = e.y;

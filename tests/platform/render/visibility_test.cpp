@@ -187,6 +187,30 @@ TEST_F(VisibilityTest, StillRenderersAreFiledAndMovesAreStillSeen) {
     EXPECT_EQ(take(), Events{"visible"});  // behind the camera before, ahead of it now
 }
 
+// More columns than the grid keeps ready: the ones past them are made as they come, and filing and
+// seeing work the same on both sides.
+TEST_F(VisibilityTest, RenderersFiledAcrossMoreColumnsThanKeptReadyAreSeenAlike) {
+    std::vector<MeshRenderer*> field;
+    for (int x = 0; x < 25; ++x)
+        for (int z = 0; z < 24; ++z) {
+            auto* go = app.create_object("Field");
+            go->transform()->set_position({static_cast<float>(x) * 32 - 400, 0, static_cast<float>(z) * 32 + 16});
+            field.push_back(go->add_component<MeshRenderer>());
+            field.back()->set_local_bounds({{0, 0, 0}, {2, 2, 2}});
+        }
+    for (int i = 0; i < 35; ++i) app.step();
+    RenderSystem& rs = RenderSystem::get();
+    EXPECT_GE(rs.filed_count(), field.size());
+    int seen = 0;
+    for (MeshRenderer* r : field) {
+        EXPECT_EQ(r->is_visible(), rs.seen_by_a_camera(*r)) << r->transform()->position().x << ", "
+                                                            << r->transform()->position().z;
+        seen += r->is_visible() ? 1 : 0;
+    }
+    EXPECT_GT(seen, 50);
+    EXPECT_LT(seen, static_cast<int>(field.size()));
+}
+
 // Without tracking (a game with no window) nothing is culled or told, yet asking still answers.
 TEST_F(VisibilityTest, WithoutTrackingNothingIsToldAndAskingStillAnswers) {
     RenderSystem::get().set_tracks_visibility(false);
