@@ -203,8 +203,8 @@ TEST_F(VisibilityTest, RenderersFiledAcrossMoreColumnsThanKeptReadyAreSeenAlike)
     EXPECT_GE(rs.filed_count(), field.size());
     int seen = 0;
     for (MeshRenderer* r : field) {
-        EXPECT_EQ(r->is_visible(), rs.seen_by_a_camera(*r)) << r->transform()->position().x << ", "
-                                                            << r->transform()->position().z;
+        EXPECT_EQ(r->is_visible(), rs.seen_by_a_camera(*r))
+            << r->transform()->position().x << ", " << r->transform()->position().z;
         seen += r->is_visible() ? 1 : 0;
     }
     EXPECT_GT(seen, 50);
