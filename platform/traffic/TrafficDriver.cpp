@@ -27,6 +27,26 @@ constexpr float kAcceleration = 3;  // m/s^2
 constexpr float kDeceleration = 6;  // m/s^2
 constexpr float kTurnRadius = 5;    // metres, the tightest turn
 constexpr int kPlanEvery = 4;
+
+// Switches off the enabled `T`s of the object and those below it, remembering them in `off`
+// (`found` is kept storage for the search).
+template <class T>
+void switch_off(const GameObject& go, std::vector<T*>& found, std::vector<Ref<T>>& off) {
+    off.clear();
+    go.get_components_in_children(found);
+    for (T* c : found)
+        if (c->enabled()) {
+            c->set_enabled(false);
+            off.emplace_back(c);
+        }
+}
+
+template <class T>
+void switch_back_on(std::vector<Ref<T>>& off) {
+    for (const Ref<T>& c : off)
+        if (T* live = c.get()) live->set_enabled(true);
+    off.clear();
+}
 }  // namespace
 
 void TrafficDriver::bind(Binder<TrafficDriver>& b) {
@@ -216,13 +236,7 @@ void TrafficDriver::set_kinematic(bool on) {
         rb->set_is_kinematic(true);
         // Far from everyone the car touches nothing: its colliders leave the world until it is back on
         // its wheels, so that moving it costs no contact work.
-        switched_off_.clear();
-        game_object()->get_components_in_children(colliders_);
-        for (Collider* c : colliders_)
-            if (c->enabled()) {
-                c->set_enabled(false);
-                switched_off_.emplace_back(c);
-            }
+        switch_off(*game_object(), colliders_, switched_off_);
         rb->MovePosition({pos.x, kinematic_y_, pos.z});
         rb->MoveRotation(look_rotation(fwd, {0, 1, 0}));
         want_ = speed;
@@ -232,9 +246,7 @@ void TrafficDriver::set_kinematic(bool on) {
     } else {
         kinematic = false;
         rest_models(false);
-        for (const Ref<Collider>& c : switched_off_)
-            if (Collider* live = c.get()) live->set_enabled(true);
-        switched_off_.clear();
+        switch_back_on(switched_off_);
         rb->set_is_kinematic(false);
         rb->set_velocity(fwd * speed);
         rb->set_angular_velocity(Vec3(0));
@@ -260,19 +272,8 @@ void TrafficDriver::choose_mode(TrafficNetwork* net) {
 void TrafficDriver::rest_models(bool on) {
     if (on == models_resting_) return;
     models_resting_ = on;
-    if (!on) {
-        for (const Ref<WheelModel>& m : models_off_)
-            if (WheelModel* live = m.get()) live->set_enabled(true);
-        models_off_.clear();
-        return;
-    }
-    models_off_.clear();
-    game_object()->get_components_in_children(models_);
-    for (WheelModel* m : models_)
-        if (m->enabled()) {
-            m->set_enabled(false);
-            models_off_.emplace_back(m);
-        }
+    if (on) switch_off(*game_object(), models_, models_off_);
+    else switch_back_on(models_off_);
 }
 
 void TrafficDriver::kinematic_step(TrafficNetwork* net, float dt) {
