@@ -90,49 +90,52 @@ void MobileAdsScr::OnDestroy() {
     // a reward twice once the next scene's wrapper listens too). An interstitial on show stays on the
     // screen until it is closed.
     if (unsubscribe_video_) unsubscribe_video_();
-    if (unsubscribe_interstitial_) unsubscribe_interstitial_();
-    if (unsubscribe_banner_) unsubscribe_banner_();
-    unsubscribe_video_ = unsubscribe_interstitial_ = unsubscribe_banner_ = nullptr;
+    unsubscribe_video_ = nullptr;
+    interstitial_handlers_.undo();
+    banner_handlers_.undo();
     if (interstitial) interstitial->destroy();
     if (bannerView) bannerView->destroy();
     if (AdsBuild.get() == this) AdsBuild.reset();
 }
 
-std::function<void()> MobileAdsScr::subscribe_five(AdUnit& ad, bool banner) {
-    AdSignal<>::Token t1, t3, t4, t5;
-    AdSignal<const std::string&>::Token t2;
+MobileAdsScr::Subscription MobileAdsScr::subscribe_five(AdUnit& ad, bool banner) {
+    Subscription s;
+    s.ad = ad.shared_from_this();
     if (banner) {
-        t1 = ad.loaded.subscribe([this] { HandleAdLoaded(); });
-        t2 = ad.failed_to_load.subscribe([this](const std::string& m) { HandleFailedToReceiveAd(m); });
-        t3 = ad.opening.subscribe([this] { HandleAdOpened(); });
-        t4 = ad.closed.subscribe([this] { HandleAdClosed(); });
-        t5 = ad.left_application.subscribe([this] { HandleAdLeftApplication(); });
+        s.loaded = ad.loaded.subscribe([this] { HandleAdLoaded(); });
+        s.failed_to_load = ad.failed_to_load.subscribe([this](const std::string& m) { HandleFailedToReceiveAd(m); });
+        s.opening = ad.opening.subscribe([this] { HandleAdOpened(); });
+        s.closed = ad.closed.subscribe([this] { HandleAdClosed(); });
+        s.left_application = ad.left_application.subscribe([this] { HandleAdLeftApplication(); });
     } else {
-        t1 = ad.loaded.subscribe([this] { HandleInterstitialLoaded(); });
-        t2 = ad.failed_to_load.subscribe([this](const std::string& m) { HandleInterstitialFailedToLoad(m); });
-        t3 = ad.opening.subscribe([this] { HandleInterstitialOpened(); });
-        t4 = ad.closed.subscribe([this] { HandleInterstitialClosed(); });
-        t5 = ad.left_application.subscribe([this] { HandleInterstitialLeftApplication(); });
+        s.loaded = ad.loaded.subscribe([this] { HandleInterstitialLoaded(); });
+        s.failed_to_load =
+            ad.failed_to_load.subscribe([this](const std::string& m) { HandleInterstitialFailedToLoad(m); });
+        s.opening = ad.opening.subscribe([this] { HandleInterstitialOpened(); });
+        s.closed = ad.closed.subscribe([this] { HandleInterstitialClosed(); });
+        s.left_application = ad.left_application.subscribe([this] { HandleInterstitialLeftApplication(); });
     }
-    std::weak_ptr<AdUnit> weak = ad.shared_from_this();
-    return [weak, t1, t2, t3, t4, t5] {
-        auto a = weak.lock();
-        if (!a) return;
-        a->loaded.unsubscribe(t1);
-        a->failed_to_load.unsubscribe(t2);
-        a->opening.unsubscribe(t3);
-        a->closed.unsubscribe(t4);
-        a->left_application.unsubscribe(t5);
-    };
+    return s;
+}
+
+void MobileAdsScr::Subscription::undo() {
+    auto a = ad.lock();
+    ad.reset();
+    if (!a) return;
+    a->loaded.unsubscribe(loaded);
+    a->failed_to_load.unsubscribe(failed_to_load);
+    a->opening.unsubscribe(opening);
+    a->closed.unsubscribe(closed);
+    a->left_application.unsubscribe(left_application);
 }
 
 void MobileAdsScr::RequestInterstitial() {
     if (interstitial) {
-        if (unsubscribe_interstitial_) unsubscribe_interstitial_();
+        interstitial_handlers_.undo();
         interstitial->destroy();
     }
     interstitial = AdsService::current().create_interstitial(appId_Interstitial);
-    unsubscribe_interstitial_ = subscribe_five(*interstitial, false);
+    interstitial_handlers_ = subscribe_five(*interstitial, false);
     interstitial->load(next_request());
 }
 
@@ -154,11 +157,11 @@ void MobileAdsScr::ShowRewardBasedVideo() {
 
 void MobileAdsScr::RequestBanner() {
     if (bannerView) {
-        if (unsubscribe_banner_) unsubscribe_banner_();
+        banner_handlers_.undo();
         bannerView->destroy();
     }
     bannerView = AdsService::current().create_banner(appId_Baner, {320, 50}, AdPosition::TopLeft);
-    unsubscribe_banner_ = subscribe_five(*bannerView, true);
+    banner_handlers_ = subscribe_five(*bannerView, true);
     bannerView->load(next_request());
 }
 

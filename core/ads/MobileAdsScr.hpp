@@ -63,8 +63,14 @@ class MobileAdsScr : public Component {
     const std::shared_ptr<AdUnit>& current_interstitial() const { return interstitial; }
 
  private:
-    // Subscribes the five handlers an interstitial or a banner raises; returns how to undo it.
-    std::function<void()> subscribe_five(AdUnit& ad, bool banner);
+    // The five handlers of an interstitial or a banner, as subscribed, and how to take them off.
+    struct Subscription {
+        std::weak_ptr<AdUnit> ad;
+        AdSignal<>::Token loaded = 0, opening = 0, closed = 0, left_application = 0;
+        AdSignal<const std::string&>::Token failed_to_load = 0;
+        void undo();
+    };
+    Subscription subscribe_five(AdUnit& ad, bool banner);
     void fill_request(AdRequest& r) const;
     // The request of the next load, built in kept storage.
     const AdRequest& next_request();
@@ -72,8 +78,8 @@ class MobileAdsScr : public Component {
     std::shared_ptr<AdUnit> interstitial;
     std::shared_ptr<AdUnit> rewardBasedVideo;
     // How to take this wrapper's handlers off each ad: the rewarded video outlives the scene.
-    std::function<void()> unsubscribe_interstitial_;
-    std::function<void()> unsubscribe_banner_;
+    Subscription interstitial_handlers_;
+    Subscription banner_handlers_;
     std::function<void()> unsubscribe_video_;
     AdRequest request_;
 };

@@ -86,6 +86,17 @@ void AdUnit::destroy() {
     state_ = State::Destroyed;
 }
 
+void AdUnit::renew(std::string_view unit_id) {
+    close_panel();
+    clear_handlers();
+    unit_id_.assign(unit_id);
+    state_ = State::Idle;
+    load_left_ = shown_for_ = 0;
+    reward_granted_ = close_asked_ = more_asked_ = orphaned_ = false;
+    banner_size = {320, 50};
+    banner_position = AdPosition::Top;
+}
+
 void AdUnit::clear_handlers() {
     loaded.clear();
     failed_to_load.clear();

@@ -52,6 +52,10 @@ class AdUnit : public std::enable_shared_from_this<AdUnit> {
     // the player sees it.
     void destroy();
 
+    // Made new for another caller from one that is destroyed: no state, no handlers, the default banner
+    // place (the service's reuse of its storage).
+    void renew(std::string_view unit_id);
+
     // The panel's buttons.
     void close_tapped();
     void more_tapped();

@@ -61,17 +61,34 @@ void AdsService::initialize(const std::string& app_id) {
     log_info("Ads: the house ads service is ready (application '{}')", app_id);
 }
 
-std::shared_ptr<AdUnit> AdsService::create_interstitial(std::string unit_id) {
-    auto ad = std::make_shared<AdUnit>(AdKind::Interstitial, std::move(unit_id));
+std::shared_ptr<AdUnit> AdsService::create(AdKind kind, std::string_view unit_id) {
+    // A unit held by nobody else is gone for its caller (destroyed, or let go and so destroyed here).
+    for (const std::shared_ptr<AdUnit>& ad : made_) {
+        if (ad.use_count() != 1 || ad->kind() != kind) continue;
+        ad->destroy();
+        if (!ad->is_destroyed()) continue;  // still on show: kept until it is closed
+        ad->renew(unit_id);
+        // Destroyed in this frame, it may still be on the list the next tick clears.
+        const bool listed = std::any_of(units_.begin(), units_.end(), [&](const std::weak_ptr<AdUnit>& w) {
+            return !w.owner_before(ad) && !ad.owner_before(w);
+        });
+        if (!listed) units_.push_back(ad);
+        return ad;
+    }
+    auto ad = std::make_shared<AdUnit>(kind, std::string(unit_id));
+    made_.push_back(ad);
     units_.push_back(ad);
     return ad;
 }
 
-std::shared_ptr<AdUnit> AdsService::create_banner(std::string unit_id, Vec2 size, AdPosition position) {
-    auto ad = std::make_shared<AdUnit>(AdKind::Banner, std::move(unit_id));
+std::shared_ptr<AdUnit> AdsService::create_interstitial(std::string_view unit_id) {
+    return create(AdKind::Interstitial, unit_id);
+}
+
+std::shared_ptr<AdUnit> AdsService::create_banner(std::string_view unit_id, Vec2 size, AdPosition position) {
+    auto ad = create(AdKind::Banner, unit_id);
     ad->banner_size = size;
     ad->banner_position = position;
-    units_.push_back(ad);
     return ad;
 }
 
@@ -95,6 +112,9 @@ const AdUnit* AdsService::full_screen_on_show() const {
 
 void AdsService::begin_frame() {
     if (units_.empty()) return;
+    // One that its caller let go without destroying it stops here, as if it were gone.
+    for (const std::shared_ptr<AdUnit>& ad : made_)
+        if (ad.use_count() == 1 && !ad->is_destroyed()) ad->destroy();
     std::erase_if(units_, [](const std::weak_ptr<AdUnit>& w) {
         auto ad = w.lock();
         return !ad || ad->is_destroyed();

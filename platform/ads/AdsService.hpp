@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qn {
@@ -26,9 +27,10 @@ class AdsService : public Service {
     void initialize(const std::string& app_id);
     bool initialized() const { return initialized_; }
 
-    // A new interstitial; it lives as long as the caller keeps it (and has not destroyed it).
-    std::shared_ptr<AdUnit> create_interstitial(std::string unit_id);
-    std::shared_ptr<AdUnit> create_banner(std::string unit_id, Vec2 size, AdPosition position);
+    // A new interstitial; it hears nothing more once the caller has destroyed it or let it go. The
+    // storage of one that is gone is used again for a later one: the game asks for a fresh ad each time.
+    std::shared_ptr<AdUnit> create_interstitial(std::string_view unit_id);
+    std::shared_ptr<AdUnit> create_banner(std::string_view unit_id, Vec2 size, AdPosition position);
     // The one rewarded video of the run.
     std::shared_ptr<AdUnit> rewarded_video();
 
@@ -52,11 +54,15 @@ class AdsService : public Service {
     GameObject* make_panel(AdUnit& unit);
 
  private:
+    std::shared_ptr<AdUnit> create(AdKind kind, std::string_view unit_id);
+
     bool initialized_ = false;
     std::shared_ptr<AdUnit> rewarded_;
     std::vector<std::weak_ptr<AdUnit>> units_;
     std::vector<std::weak_ptr<AdUnit>> walk_;
     std::vector<std::shared_ptr<AdUnit>> on_show_;
+    // Every interstitial and banner made, for reuse once nobody else holds it.
+    std::vector<std::shared_ptr<AdUnit>> made_;
     bool warned_fill_[3] = {};
 };
 

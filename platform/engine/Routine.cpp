@@ -80,7 +80,7 @@ void WaitRoutine::await_suspend(Routine::Handle h) {
 
 RoutineHandle RoutineScheduler::start(Component* owner, Routine r, MessageId name) {
     if (!r.valid()) return {};
-    auto s = std::make_shared<RoutineState>();
+    auto s = std::allocate_shared<RoutineState>(RoutinePoolAllocator<RoutineState>{});
     s->owner = owner;
     s->owner_ptr = owner;
     s->name = name;

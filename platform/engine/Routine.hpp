@@ -2,7 +2,10 @@
 // Resumable routines on C++20 coroutines. A routine is started on a component, runs at once up to its
 // first wait, and ends with its owner's destruction or its object's deactivation. A routine never
 // resumes in the frame in which it suspended, except at end-of-frame and fixed-step waits.
+#include "platform/engine/RoutinePool.hpp"
+
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -55,6 +58,9 @@ class Routine {
 struct Routine::promise_type {
     RoutineState* state = nullptr;
     std::coroutine_handle<> continuation;
+
+    static void* operator new(std::size_t bytes) { return RoutinePool::take(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { RoutinePool::give(p, bytes); }
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

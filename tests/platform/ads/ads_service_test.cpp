@@ -194,7 +194,8 @@ TEST_F(Ads, AnAdOnShowOutlivesItsHolderAndTheSceneButADestroyedOneIsSilent) {
     tap("House_interstitial", "Button_close");
     app.run_frames(2);
     EXPECT_EQ(heard.events.back(), "closed");
-    EXPECT_TRUE(weak.expired());
+    ASSERT_FALSE(weak.expired()) << "kept for reuse";
+    EXPECT_TRUE(weak.lock()->is_destroyed()) << "let go and closed: gone for its caller";
 
     auto other = ads().create_interstitial("unit");
     Heard silent;
@@ -203,6 +204,34 @@ TEST_F(Ads, AnAdOnShowOutlivesItsHolderAndTheSceneButADestroyedOneIsSilent) {
     other->destroy();
     app.run_frames(70);
     EXPECT_TRUE(silent.events.empty());
+}
+
+TEST_F(Ads, AnAdLetGoFallsSilentAndANewOneReusesItsStorageFresh) {
+    Settings::set("ads_interstitial_fill", "no fill");
+    auto first = ads().create_interstitial("first-unit");
+    Heard old;
+    old.listen(*first);
+    first->load({});
+    const AdUnit* storage = first.get();
+    first.reset();  // let go while loading, never destroyed
+    app.run_frames(70);
+    EXPECT_TRUE(old.events.empty());
+
+    Settings::set("ads_interstitial_fill", "fill");
+    auto held = ads().create_interstitial("second-unit");
+    ASSERT_EQ(held.get(), storage);
+    EXPECT_EQ(held->unit_id(), "second-unit");
+    EXPECT_FALSE(held->is_destroyed() || held->is_loading() || held->is_loaded());
+    EXPECT_EQ(held->loaded.handler_count() + held->failed_to_load.handler_count(), 0u);
+    Heard heard;
+    heard.listen(*held);
+    held->load({});
+    auto other = ads().create_interstitial("third-unit");
+    EXPECT_NE(other.get(), held.get()) << "a held ad is never handed out again";
+    app.run_frames(70);
+    EXPECT_EQ(heard.events, std::vector<std::string>{"loaded"});
+    EXPECT_TRUE(old.events.empty());
+    EXPECT_TRUE(held->is_loaded());
 }
 
 TEST_F(Ads, ABannerShowsItselfWhereItWasPlaced) {
