@@ -510,7 +510,7 @@ void PhysicsWorld::remove_body(Rigidbody* b) {
         j->own_body_ = j->other_body_ = nullptr;
         j->dirty_ = true;
     }
-    b->vehicle_.reset();
+    retire_vehicle(b);  // kept with the parked body for when it comes back
     btRigidBody* rb = b->bt_body_.get();
     b->velocity_ = to_qn(rb->getLinearVelocity());
     b->angular_velocity_ = to_qn(rb->getAngularVelocity());
@@ -648,6 +648,10 @@ void PhysicsWorld::add_wheel(WheelCollider* w) {
     }
     b->wheels_.push_back(w);
     b->vehicle_dirty_ = true;
+    // Made with the body's first wheel (a car being set up), not at its first step on the wheels, which
+    // may come in the middle of a drive: a car far from the player from the start.
+    if (!b->vehicle_ && !b->spare_vehicle_ && b->bt_body_)
+        b->spare_vehicle_ = std::make_unique<WheelVehicle>(*this, *b, std::vector<WheelCollider*>{});
 }
 
 void PhysicsWorld::retire_vehicle(Rigidbody* b) {

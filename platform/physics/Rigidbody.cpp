@@ -47,7 +47,13 @@ void Rigidbody::bind(Binder<Rigidbody>& b) {
     b.op("WakeUp", &Rigidbody::WakeUp);
 }
 
-Rigidbody::Rigidbody() = default;
+// Room for a car's parts from the start: a body made ahead (a spare car) joins the world in play.
+Rigidbody::Rigidbody() {
+    solids_.reserve(8);
+    retired_shapes_.reserve(8);
+    triggers_.reserve(2);
+    wheels_.reserve(4);
+}
 
 Rigidbody::~Rigidbody() {
     if (world_) world_->remove_body(this);

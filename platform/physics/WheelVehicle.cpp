@@ -20,6 +20,7 @@ WheelVehicle::WheelVehicle(PhysicsWorld& world, Rigidbody& body, const std::vect
     : btRaycastVehicle(tuning(), body.bt_body(), &raycaster_), world_(world), body_(body) {
     raycaster_.vehicle = this;
     candidates_.reserve(32);
+    wheels_.reserve(8);
     setCoordinateSystem(0, 1, 2);
     attach(wheels);
 }

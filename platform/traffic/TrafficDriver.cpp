@@ -67,15 +67,17 @@ void TrafficDriver::bind(Binder<TrafficDriver>& b) {
     b.op("reset_state", &TrafficDriver::reset_state);
 }
 
-void TrafficDriver::Awake() {
-    nav_ = get_component<LaneNavigation>();
-    // A car's parts, room made once so that its hand-overs in play touch no heap.
+// A car's parts, room made when the car is made (ahead of need), so that its first drive and its
+// hand-overs in play touch no heap.
+TrafficDriver::TrafficDriver() {
     wheels_.reserve(4);
     colliders_.reserve(8);
     switched_off_.reserve(8);
     models_.reserve(4);
     models_off_.reserve(4);
 }
+
+void TrafficDriver::Awake() { nav_ = get_component<LaneNavigation>(); }
 
 Rigidbody* TrafficDriver::body() const {
     if (!body_) body_ = get_component<Rigidbody>();

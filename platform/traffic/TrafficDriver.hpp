@@ -28,6 +28,8 @@ class TrafficDriver : public Component {
 
     static void bind(Binder<TrafficDriver>& b);
 
+    TrafficDriver();
+
     float max_speed = 45;          // km/h, below the lanes' limits
     float follow_distance = 6;     // metres kept free ahead, bumper to bumper
     float car_length = 4.5f;
