@@ -100,9 +100,27 @@ void Transform::set_rotation(Quat q) {
     set_local_rotation(parent_ ? inverse(parent_->rotation()) * q : q);
 }
 
+// Both at once, with one pass over the children (a moving body is written every step).
 void Transform::set_position_and_rotation(Vec3 p, Quat q) {
-    set_position(p);
-    set_rotation(q);
+    const Vec3 lp = parent_ ? parent_->inverse_transform_point(p) : p;
+    const Quat lq = parent_ ? inverse(parent_->rotation()) * q : q;
+    bool changed = false;
+    if (finite(lp)) {
+        local_position_ = lp;
+        changed = true;
+    } else {
+        log_error("'{}': refused a position that is not a number", object_name());
+    }
+    if (finite(lq)) {
+        const float len = glm::length(lq);
+        local_rotation_ = len > 1e-6f ? lq / len : Quat(1, 0, 0, 0);
+        changed = true;
+    } else {
+        log_error("'{}': refused a rotation that is not a number", object_name());
+    }
+    if (!changed) return;
+    dirty_ = false;
+    mark_dirty();
 }
 
 Vec3 Transform::lossy_scale() const {

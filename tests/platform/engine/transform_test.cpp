@@ -121,6 +121,17 @@ TEST(EngineTransform, ZeroScaleOrBadNumbersNeverGiveNaN) {
     EXPECT_TRUE(near(c->local_position(), {1, 1, 1}));
     EXPECT_TRUE(near(c->local_scale(), {1, 1, 1}));
     EXPECT_EQ(log_capture::count("that is not a number"), 3);
+
+    // Together: the good half is taken, and the children follow it.
+    Transform* g = app.create_object("G", c)->transform();
+    g->set_local_position({0, 0, 1});
+    c->set_local_scale({1, 1, 1});
+    c->set_position_and_rotation({nan, 0, 0}, euler(0, 90, 0));
+    EXPECT_TRUE(near(c->local_position(), {1, 1, 1}));
+    EXPECT_TRUE(near(g->position(), p->transform_point({2, 1, 1})));
+    c->set_position_and_rotation({0, 3, 0}, Quat(nan, 0, 0, 0));
+    EXPECT_TRUE(near(c->position(), {0, 3, 0}));
+    EXPECT_EQ(log_capture::count("that is not a number"), 5);
 }
 
 TEST(EngineTransform, SetParentKeepsTheWorldPoseOrTheLocalValues) {
