@@ -244,15 +244,26 @@ BENCHMARK(BM_WindowFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 
-// The game's step alone (this thread's CPU time), without a window: as the headless game runs it (0),
-// with the culling a window keeps on (1), with the sound device on (2), and with both (3), against
-// BM_WindowFrame's step_median_ms, to tell what a window adds to the step.
+// The game's step alone (this thread's CPU time): as the headless game runs it (0), with the culling a
+// window keeps on (1), with the sound device on (2), with both (3), and with both in an open window
+// that nothing is drawn into (7), against BM_WindowFrame's step_median_ms, to tell what a window adds.
 void BM_CityStep(benchmark::State& state) {
     const bool culling = (state.range(0) & 1) != 0;
     const bool sound = (state.range(0) & 2) != 0;
-    state.SetLabel(std::string(culling ? "culling" : "no culling") + (sound ? ", sound device" : ""));
+    const bool windowed = (state.range(0) & 4) != 0;
+    state.SetLabel(std::string(culling ? "culling" : "no culling") + (sound ? ", sound device" : "") +
+                   (windowed ? ", in a window not drawn into" : ""));
     App app({.seed = 1, .echo_log = false});
     prepare_game();
+    std::unique_ptr<Window> window;
+    if (windowed) {
+        std::string why;
+        window = Window::open({.width = kWidth, .height = kHeight, .vsync = false}, &why);
+        if (!window) {
+            state.SkipWithError(("no display to draw with (run under xvfb-run -a): " + why).c_str());
+            return;
+        }
+    }
     if (sound) Settings::set("sound_device", 1);
     app.service<RenderSystem>().set_tracks_visibility(culling);
     SceneManager::load_scene(1);
@@ -263,6 +274,7 @@ void BM_CityStep(benchmark::State& state) {
     }
     std::vector<double> times;
     for (auto _ : state) {
+        if (window) window->poll_events();
         const double t0 = bench::thread_seconds();
         app.step(1.0f / 60);
         take(state, times, bench::thread_seconds() - t0);
@@ -271,7 +283,7 @@ void BM_CityStep(benchmark::State& state) {
     report(state, times);
     Settings::reset();
 }
-BENCHMARK(BM_CityStep)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_CityStep)->DenseRange(0, 3)->Arg(7)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // An N x N grid of houses in four colours, all in view from above.
 void BM_GridDrawCalls(benchmark::State& state) {

@@ -137,8 +137,8 @@ class FastReader {
     Result value() {
         if (p_ == end_) return Result::Unsure;
         switch (*p_) {
-            case '{': return object();
-            case '[': return array();
+            case '{': return container(true);
+            case '[': return container(false);
             case '"':
                 if (!string()) return Result::Unsure;
                 return said(sax_.string(str_));
@@ -149,50 +149,32 @@ class FastReader {
         }
     }
 
-    Result object() {
+    // The members or elements after the opening bracket, up to and with the closing one.
+    Result container(bool object) {
         ++p_;
-        if (!sax_.start_object(static_cast<std::size_t>(-1))) return Result::Refused;
+        if (!(object ? sax_.start_object(static_cast<std::size_t>(-1))
+                     : sax_.start_array(static_cast<std::size_t>(-1))))
+            return Result::Refused;
+        const char close = object ? '}' : ']';
+        auto closed = [&] {
+            ++p_;
+            return said(object ? sax_.end_object() : sax_.end_array());
+        };
         skip_space();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            return said(sax_.end_object());
-        }
+        if (p_ != end_ && *p_ == close) return closed();
         for (;;) {
-            if (p_ == end_ || *p_ != '"' || !string()) return Result::Unsure;
-            if (!sax_.key(str_)) return Result::Refused;
-            skip_space();
-            if (p_ == end_ || *p_ != ':') return Result::Unsure;
-            ++p_;
-            skip_space();
+            if (object) {
+                if (p_ == end_ || *p_ != '"' || !string()) return Result::Unsure;
+                if (!sax_.key(str_)) return Result::Refused;
+                skip_space();
+                if (p_ == end_ || *p_ != ':') return Result::Unsure;
+                ++p_;
+                skip_space();
+            }
             if (const Result r = value(); r != Result::Read) return r;
             skip_space();
             if (p_ == end_) return Result::Unsure;
-            if (*p_ == '}') {
-                ++p_;
-                return said(sax_.end_object());
-            }
-            if (*p_ != ',') return Result::Unsure;
-            ++p_;
-            skip_space();
-        }
-    }
-
-    Result array() {
-        ++p_;
-        if (!sax_.start_array(static_cast<std::size_t>(-1))) return Result::Refused;
-        skip_space();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-            return said(sax_.end_array());
-        }
-        for (;;) {
-            if (const Result r = value(); r != Result::Read) return r;
-            skip_space();
-            if (p_ == end_) return Result::Unsure;
-            if (*p_ == ']') {
-                ++p_;
-                return said(sax_.end_array());
-            }
+            if (*p_ == close) return closed();
             if (*p_ != ',') return Result::Unsure;
             ++p_;
             skip_space();
