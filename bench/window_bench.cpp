@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchClock.hpp"
+
 using namespace qn;
 
 namespace {
@@ -213,11 +215,13 @@ void BM_WindowFrame(benchmark::State& state) {
     if (!hud)
         if (Transform* canvas = cam ? cam->transform()->find("Canvas") : nullptr)
             canvas->game_object()->set_active(false);
-    std::vector<double> times;
+    std::vector<double> times, steps;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         window->poll_events();
+        const double s0 = bench::thread_seconds();
         app.step(1.0f / 60);
+        steps.push_back(bench::thread_seconds() - s0);
         aim_at_player(app);
         renderer.render(app, 0, window->width(), window->height());
         window->swap();
@@ -225,6 +229,7 @@ void BM_WindowFrame(benchmark::State& state) {
         take(state, times, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     report(state, times);
+    state.counters["step_median_ms"] = median_ms(steps);
     state.counters["world_draw_calls"] = renderer.scene_stats().draw_calls;
     state.counters["ui_draw_calls"] = renderer.ui_draw_calls();
     state.counters["lamps"] = renderer.scene_stats().lamps;
@@ -238,6 +243,47 @@ BENCHMARK(BM_WindowFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+
+// The game's step alone (this thread's CPU time): as the headless game runs it (0), with the culling a
+// window keeps on (1), with the sound device on (2), with both (3), and with both in an open window
+// that nothing is drawn into (7), against BM_WindowFrame's step_median_ms, to tell what a window adds.
+void BM_CityStep(benchmark::State& state) {
+    const bool culling = (state.range(0) & 1) != 0;
+    const bool sound = (state.range(0) & 2) != 0;
+    const bool windowed = (state.range(0) & 4) != 0;
+    state.SetLabel(std::string(culling ? "culling" : "no culling") + (sound ? ", sound device" : "") +
+                   (windowed ? ", in a window not drawn into" : ""));
+    App app({.seed = 1, .echo_log = false});
+    prepare_game();
+    std::unique_ptr<Window> window;
+    if (windowed) {
+        std::string why;
+        window = Window::open({.width = kWidth, .height = kHeight, .vsync = false}, &why);
+        if (!window) {
+            state.SkipWithError(("no display to draw with (run under xvfb-run -a): " + why).c_str());
+            return;
+        }
+    }
+    if (sound) Settings::set("sound_device", 1);
+    app.service<RenderSystem>().set_tracks_visibility(culling);
+    SceneManager::load_scene(1);
+    for (int i = 0; i < 240; ++i) app.step(1.0f / 60);
+    if (SceneManager::active_scene_index() != 1) {
+        state.SkipWithError("the city scene did not load");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (window) window->poll_events();
+        const double t0 = bench::thread_seconds();
+        app.step(1.0f / 60);
+        take(state, times, bench::thread_seconds() - t0);
+        aim_at_player(app);  // as the window's frame aims it
+    }
+    report(state, times);
+    Settings::reset();
+}
+BENCHMARK(BM_CityStep)->DenseRange(0, 3)->Arg(7)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // An N x N grid of houses in four colours, all in view from above.
 void BM_GridDrawCalls(benchmark::State& state) {

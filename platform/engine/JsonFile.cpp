@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace qn {
 
@@ -95,12 +98,265 @@ std::string library_message(const std::exception& e) {
 
 }  // namespace
 
+namespace {
+
+// Reads well-formed JSON straight from the text and makes the reader's calls in the order the library's
+// parser makes them, with the same values: data files are read many times per load, and the library's
+// lexer copies every character on its own. It stops at anything it does not read exactly as the
+// library would (any syntax error, a BOM, escapes it cannot map, numbers out of its range); the
+// library then reads the text again, for its own verdict and message.
+class FastReader {
+ public:
+    enum class Result { Read, Refused, Unsure };
+
+    FastReader(std::string_view text, nlohmann::json_sax<Json>& sax)
+        : p_(text.data()), end_(text.data() + text.size()), sax_(sax) {}
+
+    Result run() {
+        skip_space();
+        if (p_ == end_ || static_cast<unsigned char>(*p_) == 0xEF) return Result::Unsure;
+        const Result r = value();
+        if (r != Result::Read) return r;
+        skip_space();
+        return p_ == end_ ? Result::Read : Result::Unsure;
+    }
+
+ private:
+    static Result said(bool ok) { return ok ? Result::Read : Result::Refused; }
+
+    void skip_space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool word(std::string_view w) {
+        if (static_cast<size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+        p_ += w.size();
+        return true;
+    }
+
+    Result value() {
+        if (p_ == end_) return Result::Unsure;
+        switch (*p_) {
+            case '{': return container(true);
+            case '[': return container(false);
+            case '"':
+                if (!string()) return Result::Unsure;
+                return said(sax_.string(str_));
+            case 't': return word("true") ? said(sax_.boolean(true)) : Result::Unsure;
+            case 'f': return word("false") ? said(sax_.boolean(false)) : Result::Unsure;
+            case 'n': return word("null") ? said(sax_.null()) : Result::Unsure;
+            default: return number();
+        }
+    }
+
+    // The members or elements after the opening bracket, up to and with the closing one.
+    Result container(bool object) {
+        ++p_;
+        if (!(object ? sax_.start_object(static_cast<std::size_t>(-1))
+                     : sax_.start_array(static_cast<std::size_t>(-1))))
+            return Result::Refused;
+        const char close = object ? '}' : ']';
+        auto closed = [&] {
+            ++p_;
+            return said(object ? sax_.end_object() : sax_.end_array());
+        };
+        skip_space();
+        if (p_ != end_ && *p_ == close) return closed();
+        for (;;) {
+            if (object) {
+                if (p_ == end_ || *p_ != '"' || !string()) return Result::Unsure;
+                if (!sax_.key(str_)) return Result::Refused;
+                skip_space();
+                if (p_ == end_ || *p_ != ':') return Result::Unsure;
+                ++p_;
+                skip_space();
+            }
+            if (const Result r = value(); r != Result::Read) return r;
+            skip_space();
+            if (p_ == end_) return Result::Unsure;
+            if (*p_ == close) return closed();
+            if (*p_ != ',') return Result::Unsure;
+            ++p_;
+            skip_space();
+        }
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    Result number() {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !digit(*p_)) return Result::Unsure;
+        if (*p_ == '0') ++p_;
+        else
+            while (p_ != end_ && digit(*p_)) ++p_;
+        const char* int_end = p_;
+        bool is_float = false;
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            if (p_ == end_ || !digit(*p_)) return Result::Unsure;
+            while (p_ != end_ && digit(*p_)) ++p_;
+            is_float = true;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !digit(*p_)) return Result::Unsure;
+            while (p_ != end_ && digit(*p_)) ++p_;
+            is_float = true;
+        }
+        if (!is_float) {
+            uint64_t v = 0;
+            for (const char* d = start + (negative ? 1 : 0); d != int_end; ++d) {
+                const auto n = static_cast<uint64_t>(*d - '0');
+                if (v > (std::numeric_limits<uint64_t>::max() - n) / 10) return Result::Unsure;  // the library's float
+                v = v * 10 + n;
+            }
+            if (!negative) return said(sax_.number_unsigned(v));
+            if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return Result::Unsure;
+            return said(sax_.number_integer(-static_cast<int64_t>(v)));
+        }
+        double d = 0;
+        const auto [at, ec] = std::from_chars(start, p_, d);
+        if (ec != std::errc() || at != p_ || !std::isfinite(d)) return Result::Unsure;
+        str_.assign(start, p_);
+        return said(sax_.number_float(d, str_));
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool code_unit(unsigned& u) {
+        if (end_ - p_ < 4) return false;
+        u = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = hex(p_[i]);
+            if (h < 0) return false;
+            u = u * 16 + static_cast<unsigned>(h);
+        }
+        p_ += 4;
+        return true;
+    }
+
+    void put_utf8(unsigned c) {
+        if (c < 0x80) {
+            str_ += static_cast<char>(c);
+        } else if (c < 0x800) {
+            str_ += static_cast<char>(0xC0 | (c >> 6));
+            str_ += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            str_ += static_cast<char>(0xE0 | (c >> 12));
+            str_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            str_ += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            str_ += static_cast<char>(0xF0 | (c >> 18));
+            str_ += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            str_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            str_ += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    // A well-formed UTF-8 sequence starting at p_ (its first byte is 0x80 or above): its length, or 0.
+    size_t utf8_length() const {
+        const auto* u = reinterpret_cast<const unsigned char*>(p_);
+        const size_t left = static_cast<size_t>(end_ - p_);
+        auto in = [&](size_t i, unsigned lo, unsigned hi) { return i < left && u[i] >= lo && u[i] <= hi; };
+        const unsigned c = u[0];
+        if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+        if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+        if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+        if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        if (c >= 0xF1 && c <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        if (c == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        return 0;
+    }
+
+    // The string at p_ (its opening quote) into str_.
+    bool string() {
+        ++p_;
+        str_.clear();
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_) {
+                const auto c = static_cast<unsigned char>(*p_);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++p_;
+            }
+            str_.append(run, p_);
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const size_t n = utf8_length();
+                if (n == 0) return false;
+                str_.append(p_, n);
+                p_ += n;
+                continue;
+            }
+            ++p_;  // the backslash
+            if (p_ == end_) return false;
+            const char e = *p_++;
+            switch (e) {
+                case '"': str_ += '"'; break;
+                case '\\': str_ += '\\'; break;
+                case '/': str_ += '/'; break;
+                case 'b': str_ += '\b'; break;
+                case 'f': str_ += '\f'; break;
+                case 'n': str_ += '\n'; break;
+                case 'r': str_ += '\r'; break;
+                case 't': str_ += '\t'; break;
+                case 'u': {
+                    unsigned u = 0;
+                    if (!code_unit(u)) return false;
+                    if (u >= 0xDC00 && u <= 0xDFFF) return false;
+                    if (u >= 0xD800 && u <= 0xDBFF) {
+                        unsigned low = 0;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                        p_ += 2;
+                        if (!code_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    put_utf8(u);
+                    break;
+                }
+                default: return false;
+            }
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    nlohmann::json_sax<Json>& sax_;
+    std::string str_;
+};
+
+}  // namespace
+
 bool StrictSax::run(std::string_view text, const std::string& source, std::string* out) {
+    const FastReader::Result fast = FastReader(text, *this).run();
+    if (fast == FastReader::Result::Read) return true;
     bool ok = false;
-    try {
-        ok = Json::sax_parse(text.begin(), text.end(), this);
-    } catch (const std::exception& e) {
-        error = library_message(e);
+    if (fast == FastReader::Result::Unsure) {
+        // From the start, through the library.
+        place = JsonPlace();
+        error.clear();
+        error_byte = std::string::npos;
+        restart();
+        try {
+            ok = Json::sax_parse(text.begin(), text.end(), this);
+        } catch (const std::exception& e) {
+            error = library_message(e);
+        }
     }
     if (ok) return true;
     if (!out) return false;
@@ -163,6 +419,12 @@ struct StrictBuilder : detail::StrictSax {
     Json* member = nullptr;
 
     explicit StrictBuilder(Json& r) : root(r) {}
+
+    void restart() override {
+        root = Json();
+        stack.clear();
+        member = nullptr;
+    }
 
     template <class V>
     Json* put(V&& v) {

@@ -61,6 +61,8 @@ class StrictSax : public nlohmann::json_sax<nlohmann::json> {
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override;
 
  protected:
+    // Back to an empty reader: a text the fast path could not read exactly is read again from the start.
+    virtual void restart() = 0;
     // Each returns true after recording the mistake.
     bool too_deep(size_t depth);
     bool bad_number(double v, const std::string& text);

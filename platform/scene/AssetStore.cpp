@@ -4,6 +4,7 @@
 #include "platform/engine/JsonFile.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/scene/JsonDoc.hpp"
 #include "platform/scene/Template.hpp"
 
 #include <filesystem>
@@ -61,9 +62,23 @@ Asset* AssetStore::load(std::string_view raw_path, std::string* error) {
         if (error) *error = "no asset at '" + path + "' (" + file + ")";
         return nullptr;
     }
-    Json data;
-    if (!read_json_file(file, data, error)) return nullptr;
-    Asset* a = build(path, data, file, false, error);
+    std::string text;
+    if (!read_text_file(file, text, error)) return nullptr;
+    // Templates, most of what is loaded, go straight into the tree their instances are built from;
+    // the other kinds' loaders take Json.
+    auto doc = std::make_shared<JsonDoc>();
+    if (!doc->parse(text, file, error)) return nullptr;
+    const JsonNode* type = doc->root().find("type");
+    Asset* a = nullptr;
+    if (type && type->is_string() && type->as_string() == "Template" && AssetKinds::find("Template")) {
+        a = keep(
+            path, file, false, "Template", [&doc] { return Template::from_doc(std::move(doc)); }, error);
+    } else {
+        doc.reset();
+        Json data;
+        if (!parse_json_text(text, file, data, error)) return nullptr;
+        a = build(path, data, file, false, error);
+    }
     if (a) note_dependency(path);
     return a;
 }
@@ -80,12 +95,21 @@ Asset* AssetStore::build(const std::string& path, const Json& data, const std::s
     const std::string type = type_it->get<std::string>();
     const AssetLoader* loader = AssetKinds::find(type);
     if (!loader) return fail("unknown asset type '" + type + "'");
+    return keep(
+        path, file, pinned, type, [&] { return (*loader)(data, path); }, error);
+}
 
+Asset* AssetStore::keep(const std::string& path, const std::string& file, bool pinned, const std::string& type,
+                        const std::function<std::unique_ptr<Asset>()>& make, std::string* error) {
+    auto fail = [&](const std::string& why) -> Asset* {
+        if (error) *error = file + ": " + why;
+        return nullptr;
+    };
     loading_.push_back({path, {}});
     std::unique_ptr<Asset> asset;
     std::string why;
     try {
-        asset = (*loader)(data, path);
+        asset = make();
         if (!asset) why = "the '" + type + "' loader rejected the data";
     } catch (const FieldError& e) {
         why = e.where.empty() ? std::string(e.what()) : e.where + ": " + e.what();

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Service.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ class AssetStore : public Service {
         std::vector<std::string> deps;
     };
     void note_dependency(const std::string& path);
+    // Makes the asset (of kind `type`, for messages) and stores it, keeping what it loaded meanwhile.
+    Asset* keep(const std::string& path, const std::string& file, bool pinned, const std::string& type,
+                const std::function<std::unique_ptr<Asset>()>& make, std::string* error);
 
     std::unordered_map<std::string, Entry> entries_;
     std::vector<Loading> loading_;

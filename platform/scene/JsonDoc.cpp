@@ -83,6 +83,14 @@ struct JsonDocBuilder : detail::StrictSax {
 
     explicit JsonDocBuilder(JsonDoc& d) : doc(d) {}
 
+    void restart() override {
+        doc.nodes_.clear();
+        doc.root_ = JsonNode{};
+        depth = 0;
+        pending_key = nullptr;
+        pending_key_len = 0;
+    }
+
     void add(JsonNode n) {
         place.value();
         if (depth == 0) {

@@ -414,7 +414,7 @@ GameObject* SceneBuilder::build_template_root(const Template* t, Transform* pare
     Scope& scope = scopes_.back();
     std::shared_ptr<const JsonDoc> tree = t->tree();
     trees_.push_back(tree);
-    const JsonNode& root = tree->root();
+    const JsonNode& root = t->object();
     const Where* w = where(nullptr, "object");
     if (!root.is_object()) {
         error(scope, child_path(parent, t->name), "", "", "a template holds one object entry under \"object\"", w);

@@ -162,7 +162,7 @@ bool preload(AssetStore& store, const JsonNode& n, bool entry, const std::string
             return false;
         }
         if (auto* t = dynamic_cast<Template*>(a))
-            return preload(store, t->tree()->root(), true, t->source.empty() ? "template " + t->path : t->source, seen,
+            return preload(store, t->object(), true, t->source.empty() ? "template " + t->path : t->source, seen,
                            error);
         if (is_template && error) *error = "'" + std::string(path) + "' is not a template (named in " + file + ")";
         return !is_template;

@@ -88,6 +88,99 @@ TEST(DataReading, BrokenTextGivesOneErrorNamingTheFileAndPlaceInBothReaders) {
     EXPECT_TRUE(parse_json_text(R"({"": 1, "1e308": 1e308})", "f.json", j, nullptr));
 }
 
+// Same value and same kind of number all the way down.
+bool same_json(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_array() || a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), k = b.begin(); i != a.end(); ++i, ++k)
+            if ((a.is_object() && i.key() != k.key()) || !same_json(*i, *k)) return false;
+        return true;
+    }
+    return a == b;
+}
+
+TEST(DataReading, BothReadersReadWhatTheLibraryReadsAndRefuseWhatItRefuses) {
+    const std::vector<std::string> good = {
+        "{}",
+        "[]",
+        " \t\r\n[ ]\n",
+        "null",
+        "true",
+        "false",
+        "0",
+        "-0",
+        "\"\"",
+        R"({"a": [1, -2, 3.5, -0.25, 1E+2, 2e-3, 1.5e-400, 1e308, 0.1, 123456789012345678]})",
+        "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+        R"(["\"\\\/\b\f\n\r\t", "\u0041\u00e9\u20ac\ud83d\ude00", "caf\u00E9"])",
+        "[\"caf\xc3\xa9 \xd0\xbc\xd0\xb8\xd1\x80 \xe2\x82\xac \xf0\x9f\x98\x80 \x7f\"]",
+        "\xef\xbb\xbf{\"bom\": 1}",
+        R"({"objects": [{"name": "A", "children": [{"name": "B", "transform": {"position": [1, 2, 3]}}]}]})",
+    };
+    for (const std::string& text : good) {
+        SCOPED_TRACE(text);
+        Json a;
+        JsonDoc doc;
+        std::string why;
+        ASSERT_TRUE(parse_json_text(text, "f.json", a, &why)) << why;
+        ASSERT_TRUE(doc.parse(text, "f.json", &why)) << why;
+        const Json expected = Json::parse(text);
+        EXPECT_TRUE(same_json(a, expected)) << a.dump() << " against " << expected.dump();
+        EXPECT_EQ(doc.root().to_json(), expected);
+    }
+    const std::vector<std::string> bad = {
+        "[1,]",
+        "{\"a\" 1}",
+        "{\"a\": 1,}",
+        "[01]",
+        "[1.]",
+        "[-]",
+        "[.5]",
+        "[1e]",
+        "[+1]",
+        "\"\\x\"",
+        "\"\\u12\"",
+        "\"\\ud800\"",
+        "\"\\ud800\\u0041\"",
+        "\"\\udc00\"",
+        "\"a\x01\"",
+        "\"\xc0\xaf\"",
+        "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\xe2\x82\"",
+        "tru",
+        "nul",
+        "[true false]",
+        "{} x",
+        "\xef\xbb",
+        " \xef\xbb\xbf[]",
+        "[1e999]",
+        "[\"open]",
+        "{\"a\": 1",
+        "'a'",
+        "[NaN]",
+    };
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(text);
+        std::string library;
+        try {
+            const Json read = Json::parse(text);
+            ADD_FAILURE() << "the library reads it as " << read.dump();
+        } catch (const std::exception& e) {
+            library = e.what();
+            library = library.substr(library.find("] ") + 2);
+        }
+        Json a;
+        JsonDoc doc;
+        std::string ea, eb;
+        EXPECT_FALSE(parse_json_text(text, "f.json", a, &ea));
+        EXPECT_FALSE(doc.parse(text, "f.json", &eb));
+        EXPECT_NE(ea.find(library), std::string::npos) << ea << " / " << library;
+        EXPECT_NE(eb.find(library), std::string::npos) << eb << " / " << library;
+    }
+}
+
 TEST(DataReading, OnlyRegularFilesOfBoundedSizeAreRead) {
     TempDir dir;
     const std::string fifo = (dir.path / "pipe.json").string();
