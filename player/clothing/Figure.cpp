@@ -22,8 +22,19 @@ constexpr int kShirt = 1, kPants = 2, kSkin = -1;
 // Proportions of a figure 1.8 m tall.
 constexpr float kHipHeight = 0.86f, kThigh = 0.44f, kShin = 0.42f, kSpine = 0.55f, kUpperArm = 0.3f, kForearm = 0.27f;
 
-// A limb swung forward by `deg` (a bone hangs along -y; forward is +z).
-Quat swing(float deg, float roll = 0) { return euler(-deg, 0, roll); }
+// A limb swung forward by `deg` (a bone hangs along -y; forward is +z): euler(-deg, 0, roll) to the
+// bit, without the sines and cosines of the zero turns. Its turn about y, by naught, still adds the
+// zero products (they keep the signs of zeros as before).
+Quat swing(float deg, float roll = 0) {
+    constexpr double k = 3.14159265358979323846 / 360.0;
+    const float x = -deg;
+    const double cx = std::cos(x * k), sx = std::sin(x * k);
+    double cz = 1, sz = 0;
+    if (roll != 0 || std::signbit(roll)) cz = std::cos(roll * k), sz = std::sin(roll * k);
+    const double w = cx * cz, qx = sx * cz, qy = -sx * sz, qz = cx * sz;
+    constexpr double none = 0;
+    return Quat(float(w - none * qy), float(qx + none * qz), float(qy + none * w), float(qz - none * qx));
+}
 
 }  // namespace
 

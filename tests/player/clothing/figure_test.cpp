@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Settings.hpp"
 #include "platform/engine/Transform.hpp"
+#include "platform/math/Math.hpp"
 #include "platform/register.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/scene/Resources.hpp"
@@ -118,6 +119,24 @@ TEST_F(FigureFixture, WalkingSwingsTheLegsInTurnAndCarryingHoldsTheHandsForward)
     frames(10);
     EXPECT_GT(hand(true).z, 0.3f);
     EXPECT_GT(hand(false).z, 0.3f);
+}
+
+TEST_F(FigureFixture, ABonesRotationIsTheEulerTurnOfItsAngle) {
+    // Seated the angles hold still: each bone is turned forward about x, the arms rolled out about z.
+    animator->SetBool("DriveCar", true);
+    frames(40);
+    Transform* probe = app.create_object("Probe")->transform();
+    struct Case {
+        Figure::Bone bone;
+        float x, z;
+    };
+    for (const Case& c :
+         {Case{Figure::Spine, -15, 0}, Case{Figure::Arm_L, -50, -6}, Case{Figure::Arm_R, -50, 6},
+          Case{Figure::Forearm_L, -35, 0}, Case{Figure::Thigh_R, -84, 0}, Case{Figure::Shin_L, 12, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.bone));
+        probe->set_local_rotation(euler(c.x, 0, c.z));
+        EXPECT_EQ(figure->bone(c.bone)->local_rotation(), probe->local_rotation());
+    }
 }
 
 TEST_F(FigureFixture, AFigurePosedWhenMovedKeepsItsPoseBetweenMovesAndCatchesUp) {
