@@ -145,30 +145,42 @@ bool Animator::bool_at(int index) const {
     return bound() && index >= 0 && index < static_cast<int>(params_.size()) && params_[index].b;
 }
 
+void Animator::set_float_at(int index, float value) {
+    if (!bound() || index < 0 || index >= static_cast<int>(params_.size())) return;
+    if (!std::isfinite(value)) {
+        log_error("Animator on '{}': SetFloat('{}') refused {}", object_name(), bound_->parameters[index].name, value);
+        return;
+    }
+    params_[index].f = value;
+    params_[index].damp_velocity = 0;
+}
+
+void Animator::set_float_at(int index, float value, float damp_time, float delta_time) {
+    if (!bound() || index < 0 || index >= static_cast<int>(params_.size())) return;
+    if (!std::isfinite(value) || !std::isfinite(damp_time) || !std::isfinite(delta_time)) {
+        log_error("Animator on '{}': SetFloat('{}') refused {} (damp {}, dt {})", object_name(),
+                  bound_->parameters[index].name, value, damp_time, delta_time);
+        return;
+    }
+    Param& p = params_[index];
+    p.f = smooth_damp(p.f, value, p.damp_velocity, std::max(damp_time, 0.0f), delta_time);
+}
+
+void Animator::set_bool_at(int index, bool value) {
+    if (bound() && index >= 0 && index < static_cast<int>(params_.size())) params_[index].b = value;
+}
+
 Animator::Param* Animator::param(std::string_view name, PT type, const char* call) {
     return const_cast<Param*>(static_cast<const Animator*>(this)->param(name, type, call));
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    Param* p = param(name, PT::Float, "SetFloat");
-    if (!p) return;
-    if (!std::isfinite(value)) {
-        log_error("Animator on '{}': SetFloat('{}') refused {}", object_name(), name, value);
-        return;
-    }
-    p->f = value;
-    p->damp_velocity = 0;
+    if (Param* p = param(name, PT::Float, "SetFloat")) set_float_at(static_cast<int>(p - params_.data()), value);
 }
 
 void Animator::SetFloat(std::string_view name, float value, float damp_time, float delta_time) {
-    Param* p = param(name, PT::Float, "SetFloat");
-    if (!p) return;
-    if (!std::isfinite(value) || !std::isfinite(damp_time) || !std::isfinite(delta_time)) {
-        log_error("Animator on '{}': SetFloat('{}') refused {} (damp {}, dt {})", object_name(), name, value, damp_time,
-                  delta_time);
-        return;
-    }
-    p->f = smooth_damp(p->f, value, p->damp_velocity, std::max(damp_time, 0.0f), delta_time);
+    if (Param* p = param(name, PT::Float, "SetFloat"))
+        set_float_at(static_cast<int>(p - params_.data()), value, damp_time, delta_time);
 }
 
 float Animator::GetFloat(std::string_view name) const {
@@ -177,7 +189,7 @@ float Animator::GetFloat(std::string_view name) const {
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (Param* p = param(name, PT::Bool, "SetBool")) p->b = value;
+    if (Param* p = param(name, PT::Bool, "SetBool")) set_bool_at(static_cast<int>(p - params_.data()), value);
 }
 
 bool Animator::GetBool(std::string_view name) const {

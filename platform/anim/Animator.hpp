@@ -106,6 +106,15 @@ class Animator : public Component {
     // A parameter's value by number: 0 or false for a number the controller does not have.
     float float_at(int index) const;
     bool bool_at(int index) const;
+    // As SetFloat and SetBool, by a number parameter_index gave for that type; nothing for another number.
+    void set_float_at(int index, float value);
+    void set_float_at(int index, float value, float damp_time, float delta_time);
+    void set_bool_at(int index, bool value);
+    // Changes whenever the animator binds a controller anew: numbers looked up before it changed are stale.
+    uint64_t parameter_binding() const {
+        bound();
+        return bind_generation_;
+    }
 
     int layerCount() const;
     std::string GetLayerName(int layer) const;

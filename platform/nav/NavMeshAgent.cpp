@@ -47,7 +47,10 @@ void NavMeshAgent::bind(Binder<NavMeshAgent>& b) {
     b.op("ResetPath", &A::ResetPath);
 }
 
-NavMeshAgent::NavMeshAgent() : corridor_(std::make_unique<dtPathCorridor>()) {
+NavMeshAgent::NavMeshAgent()
+    : corridor_(std::make_unique<dtPathCorridor>()),
+      filter_(std::make_unique<dtQueryFilter>(nav_filter(area_mask))),
+      filter_mask_(area_mask) {
     corridor_->init(NavMeshWorld::kMaxPathPolygons);
     // A search fills up to the longest path: held from the start, the first path of a pooled agent
     // that wakes in the middle of a game takes nothing from the heap.
@@ -151,7 +154,7 @@ void NavMeshAgent::move_feet_to(Vec3 feet) {
         const Vec3 dest = destination();
         if (place(feet) && had_path) repath(dest);
     } else {
-        const dtQueryFilter f = nav_filter(area_mask);
+        const dtQueryFilter& f = filter();
         corridor_->movePosition(&feet.x, world_->query(), &f);
         position_ = vec(corridor_->getPos());
         corners_fresh_ = false;
@@ -262,7 +265,7 @@ void NavMeshAgent::update_steering() {
     }
     // The corners only change when the corridor does (a move, a new path).
     if (!corners_fresh_) {
-        const dtQueryFilter f = nav_filter(area_mask);
+        const dtQueryFilter& f = filter();
         float verts[kMaxCorners * 3];
         unsigned char flags[kMaxCorners];
         dtPolyRef refs[kMaxCorners];
@@ -300,7 +303,7 @@ void NavMeshAgent::advance(float dt) {
     update_steering();
     current_speed_ = move_towards(current_speed_, desired_speed_, acceleration * dt);
     const Vec3 start = position_;
-    const dtQueryFilter f = nav_filter(area_mask);
+    const dtQueryFilter& f = filter();
     float step = current_speed_ * dt;
     // Along the corners, so that a fast step never cuts one.
     for (int i = 0; i < corner_count_ && step > 1e-6f; ++i) {
@@ -357,6 +360,14 @@ void NavMeshAgent::check_values() {
                   game_object()->name());
         warned_values_ = true;
     }
+}
+
+const dtQueryFilter& NavMeshAgent::filter() {
+    if (filter_mask_ != area_mask) {
+        *filter_ = nav_filter(area_mask);
+        filter_mask_ = area_mask;
+    }
+    return *filter_;
 }
 
 Vec3 NavMeshAgent::feet_of_transform() const { return transform()->position() - Vec3(0.0f, base_offset, 0.0f); }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class dtPathCorridor;
+class dtQueryFilter;
 
 namespace qn {
 
@@ -93,12 +94,16 @@ class NavMeshAgent : public Component {
     void write_transform();
     void check_values();
     Vec3 feet_of_transform() const;
+    // The filter of `area_mask`, made again only when the mask changed.
+    const dtQueryFilter& filter();
 
     static constexpr int kMaxCorners = 32;
 
     NavMeshWorld* world_ = nullptr;
     Ref<Rigidbody> body_;  // the object's own, once it has one
     std::unique_ptr<dtPathCorridor> corridor_;
+    std::unique_ptr<dtQueryFilter> filter_;
+    int filter_mask_ = 0;
     std::vector<uint32_t> path_polys_;  // kept between searches so that a new path allocates nothing
     uint64_t mesh_version_ = 0;  // of the mesh the agent last tried to stand on
     bool on_mesh_ = false;

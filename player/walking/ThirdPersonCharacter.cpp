@@ -116,19 +116,47 @@ void ThirdPersonCharacter::HandleAirborneMovement() {
     m_GroundCheckDistance = rb->velocity().y <= 0 ? m_OrigGroundCheckDistance : 0.01f;
 }
 
+void ThirdPersonCharacter::find_parameters(const Animator& anim) {
+    const uint64_t binding = anim.parameter_binding();
+    if (params_.animator == &anim && params_.binding == binding) return;
+    using PT = AnimatorControllerParameterType;
+    params_ = {&anim,
+               binding,
+               anim.parameter_index("Forward", PT::Float),
+               anim.parameter_index("Turn", PT::Float),
+               anim.parameter_index("Crouch", PT::Bool),
+               anim.parameter_index("OnGround", PT::Bool),
+               anim.parameter_index("Jump", PT::Float),
+               anim.parameter_index("JumpLeg", PT::Float)};
+}
+
 void ThirdPersonCharacter::UpdateAnimator(Vec3 move) {
     Animator* anim = m_Animator.get();
     float dt = Time::delta_time();
     if (anim) {
-        anim->SetFloat("Forward", m_ForwardAmount, 0.1f, dt);
-        anim->SetFloat("Turn", m_TurnAmount, 0.1f, dt);
-        anim->SetBool("Crouch", m_Crouching);
-        anim->SetBool("OnGround", m_IsGrounded);
+        find_parameters(*anim);
+        // A parameter the controller lacks goes by name, which says so in the log.
+        auto set_damped = [&](int index, const char* name, float value) {
+            if (index >= 0) anim->set_float_at(index, value, 0.1f, dt);
+            else anim->SetFloat(name, value, 0.1f, dt);
+        };
+        auto set_float = [&](int index, const char* name, float value) {
+            if (index >= 0) anim->set_float_at(index, value);
+            else anim->SetFloat(name, value);
+        };
+        auto set_bool = [&](int index, const char* name, bool value) {
+            if (index >= 0) anim->set_bool_at(index, value);
+            else anim->SetBool(name, value);
+        };
+        set_damped(params_.forward, "Forward", m_ForwardAmount);
+        set_damped(params_.turn, "Turn", m_TurnAmount);
+        set_bool(params_.crouch, "Crouch", m_Crouching);
+        set_bool(params_.on_ground, "OnGround", m_IsGrounded);
         if (!m_IsGrounded)
-            if (Rigidbody* rb = m_Rigidbody.get()) anim->SetFloat("Jump", rb->velocity().y);
+            if (Rigidbody* rb = m_Rigidbody.get()) set_float(params_.jump, "Jump", rb->velocity().y);
         float cycle = repeat(anim->GetCurrentAnimatorStateInfo(0).normalizedTime + m_RunCycleLegOffset, 1);
         float leg = (cycle < k_Half ? 1.0f : -1.0f) * m_ForwardAmount;
-        if (m_IsGrounded) anim->SetFloat("JumpLeg", leg);
+        if (m_IsGrounded) set_float(params_.jump_leg, "JumpLeg", leg);
     }
     if (!m_Crouching) ProgressStepCycle(length(move));
     if (anim) anim->speed = (m_IsGrounded && length(move) > 0) ? m_AnimSpeedMultiplier : 1.0f;

@@ -4,6 +4,7 @@
 // the air. Serves the player and the walkers of the town alike.
 #include "platform/engine/GameObject.hpp"
 
+#include <cstdint>
 #include <vector>
 
 namespace qn {
@@ -56,6 +57,15 @@ class ThirdPersonCharacter : public Component {
     void UpdateAnimator(Vec3 move);
     void ProgressStepCycle(float speed);
     void PlayerFootStepGroundTypeAudio();
+    // The animator's parameters by number, looked up again when it binds another controller.
+    void find_parameters(const Animator& anim);
+
+    struct Parameters {
+        const Animator* animator = nullptr;
+        uint64_t binding = 0;
+        int forward = -1, turn = -1, crouch = -1, on_ground = -1, jump = -1, jump_leg = -1;
+    };
+    Parameters params_;
 
     float m_JumpPower = 12;
     float m_GravityMultiplier = 2;

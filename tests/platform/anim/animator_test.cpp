@@ -395,6 +395,46 @@ TEST_F(AnimParameters, BadCallsLogOnceAndChangeNothing) {
     EXPECT_FLOAT_EQ(a->GetFloat("Forward"), 0.5f);
 }
 
+TEST_F(AnimParameters, ByNumberAsByNameUntilTheControllerChanges) {
+    const char* two = R"({"parameters": [{"name": "Forward", "type": "float"}, {"name": "Ground", "type": "bool"}],
+                          "layers": [{"states": [{"name": "A"}]}]})";
+    Animator* a = make(two);
+    Animator* b = make(two);
+    const int fwd = a->parameter_index("Forward", AnimatorControllerParameterType::Float);
+    const int ground = a->parameter_index("Ground", AnimatorControllerParameterType::Bool);
+    ASSERT_GE(fwd, 0);
+    ASSERT_GE(ground, 0);
+    const float dt = 1.0f / 60;
+    for (int frame = 0; frame < 10; ++frame) {
+        a->set_float_at(fwd, 1, 0.1f, dt);
+        b->SetFloat("Forward", 1, 0.1f, dt);
+        EXPECT_EQ(a->GetFloat("Forward"), b->GetFloat("Forward"));  // the spring's speed is kept alike
+    }
+    a->set_float_at(fwd, 0.25f);
+    a->set_bool_at(ground, true);
+    EXPECT_FLOAT_EQ(a->float_at(fwd), 0.25f);
+    EXPECT_TRUE(a->GetBool("Ground"));
+
+    log_capture::clear();
+    for (int bad : {-1, 2, 99}) {
+        a->set_float_at(bad, 5);
+        a->set_bool_at(bad, false);
+    }
+    a->set_float_at(fwd, NAN);
+    EXPECT_FLOAT_EQ(a->GetFloat("Forward"), 0.25f);
+    EXPECT_TRUE(a->GetBool("Ground"));
+    EXPECT_EQ(log_capture::count("SetFloat('Forward') refused"), 1);
+
+    // Another controller: the numbers looked up before are stale.
+    const uint64_t binding = a->parameter_binding();
+    EXPECT_EQ(a->parameter_binding(), binding);
+    controllers.push_back(AnimatorController::parse(Json::parse(R"({"parameters": [{"name": "Ground", "type": "bool"}],
+        "layers": [{"states": [{"name": "A"}]}]})")));
+    a->controller = controllers.back().get();
+    EXPECT_NE(a->parameter_binding(), binding);
+    EXPECT_EQ(a->parameter_index("Ground", AnimatorControllerParameterType::Bool), 0);
+}
+
 TEST_F(AnimParameters, OperationsAnswerByName) {
     Animator* a = make(kChoices);
     GameObject* go = a->game_object();

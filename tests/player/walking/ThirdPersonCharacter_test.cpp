@@ -2,6 +2,8 @@
 // it would walk in the open with the wall's part of the move taken away, rather than sticking to it.
 #include "tests/player/player_fixture.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace qn::test {
 namespace {
 
@@ -36,6 +38,37 @@ TEST(PlayerWalls, SlidesAlongAHouseWalkedIntoAtASlant) {
         EXPECT_GT(along[0], 1.0f);  // in the open (the house is 10 m wide: the walk stays along it)
         EXPECT_GT(along[1], 0.8f * along[0]) << "stuck to the wall";
     }
+}
+
+// The walk sets its animator's parameters by number: another controller, with its parameters in
+// another order and some missing, is followed at once, and each missing one is told once.
+TEST(PlayerAnimator, AnotherControllerIsFollowedAndItsMissingParametersAreTold) {
+    PlayerWorld w("Asphalt", false);
+    ASSERT_TRUE(w.player);
+    Animator* anim = w.player->get_component<Animator>();
+    ASSERT_TRUE(anim);
+    w.seconds(0.3f);
+    InputDriver::set_axis("Vertical", 1);
+    w.seconds(1);
+    EXPECT_GT(anim->GetFloat("Forward"), 0.5f);
+
+    std::unique_ptr<AnimatorController> other = AnimatorController::parse(Json::parse(R"({"parameters": [
+        {"name": "Speed", "type": "float"}, {"name": "JumpLeg", "type": "float"}, {"name": "Forward", "type": "float"},
+        {"name": "OnGround", "type": "bool"}], "layers": [{"states": [{"name": "Grounded"}]}]})"),
+                                                                          "Other");
+    ASSERT_TRUE(other);
+    log_capture::clear();
+    anim->controller = other.get();
+    w.seconds(1);
+    InputDriver::clear_axis("Vertical");
+    EXPECT_GT(anim->GetFloat("Forward"), 0.5f);
+    EXPECT_FLOAT_EQ(anim->GetFloat("Speed"), 0);
+    EXPECT_TRUE(anim->GetBool("OnGround"));
+    EXPECT_NE(anim->GetFloat("JumpLeg"), 0);
+    for (const char* missing : {"'Turn' does not exist", "'Crouch' does not exist"}) {
+        EXPECT_EQ(log_capture::count(missing), 1) << missing;
+    }
+    anim->controller = {};
 }
 
 }  // namespace
