@@ -78,7 +78,7 @@ bool Animator::bound() const {
     if (c != bound_.get() || (c && layers_.size() != c->layers.size()) || (!c && was_bound_)) {
         bound_ = controller;
         was_bound_ = c != nullptr;
-        ++bind_generation_;
+        bind_generation_ = ++bind_generations_;
         params_.clear();
         layers_.clear();
         if (c) {

@@ -201,6 +201,8 @@ class Animator : public Component {
     mutable Ref<AnimatorController> bound_;
     mutable bool was_bound_ = false;
     mutable uint64_t bind_generation_ = 0;
+    // Across every animator, so that numbers kept for one are never taken as another's.
+    static inline uint64_t bind_generations_ = 0;
     mutable std::vector<Param> params_;
     mutable std::vector<Layer> layers_;
     mutable std::vector<std::string> complaints_;
