@@ -49,34 +49,37 @@ void Transform::update_world() const {
 namespace {
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// Whether a local value may be taken; when not, the log says so for the object.
+template <class V>
+bool takes(V v, const Transform& t, const char* what) {
+    if (finite(v)) return true;
+    log_error("'{}': refused a {} that is not a number", t.object_name(), what);
+    return false;
+}
+
+Quat unit(Quat q) {
+    const float len = glm::length(q);
+    return len > 1e-6f ? q / len : Quat(1, 0, 0, 0);
+}
 }  // namespace
 
 void Transform::set_local_position(Vec3 p) {
-    if (!finite(p)) {
-        log_error("'{}': refused a position that is not a number", object_name());
-        return;
-    }
+    if (!takes(p, *this, "position")) return;
     local_position_ = p;
     dirty_ = false;
     mark_dirty();
 }
 
 void Transform::set_local_rotation(Quat q) {
-    if (!finite(q)) {
-        log_error("'{}': refused a rotation that is not a number", object_name());
-        return;
-    }
-    float len = glm::length(q);
-    local_rotation_ = len > 1e-6f ? q / len : Quat(1, 0, 0, 0);
+    if (!takes(q, *this, "rotation")) return;
+    local_rotation_ = unit(q);
     dirty_ = false;
     mark_dirty();
 }
 
 void Transform::set_local_scale(Vec3 s) {
-    if (!finite(s)) {
-        log_error("'{}': refused a scale that is not a number", object_name());
-        return;
-    }
+    if (!takes(s, *this, "scale")) return;
     local_scale_ = s;
     dirty_ = false;
     mark_dirty();
@@ -104,21 +107,11 @@ void Transform::set_rotation(Quat q) {
 void Transform::set_position_and_rotation(Vec3 p, Quat q) {
     const Vec3 lp = parent_ ? parent_->inverse_transform_point(p) : p;
     const Quat lq = parent_ ? inverse(parent_->rotation()) * q : q;
-    bool changed = false;
-    if (finite(lp)) {
-        local_position_ = lp;
-        changed = true;
-    } else {
-        log_error("'{}': refused a position that is not a number", object_name());
-    }
-    if (finite(lq)) {
-        const float len = glm::length(lq);
-        local_rotation_ = len > 1e-6f ? lq / len : Quat(1, 0, 0, 0);
-        changed = true;
-    } else {
-        log_error("'{}': refused a rotation that is not a number", object_name());
-    }
-    if (!changed) return;
+    const bool position = takes(lp, *this, "position");
+    const bool rotation = takes(lq, *this, "rotation");
+    if (position) local_position_ = lp;
+    if (rotation) local_rotation_ = unit(lq);
+    if (!position && !rotation) return;
     dirty_ = false;
     mark_dirty();
 }
